@@ -1,0 +1,36 @@
+// The About window: the program's title, version, author, description and supported systems, and
+// a button that starts the system information tool.
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+namespace corvessa {
+
+class frmAbout : public QDialog {
+    Q_OBJECT
+  public:
+    explicit frmAbout(QWidget* parent = nullptr);
+
+    void cmdOK_Click();
+    void cmdSysInfo_Click();
+
+  protected:
+    // Esc presses OK, which is both the default and the cancel button.
+    void reject() override;
+
+  private:
+    // Runs once, when the window is created.
+    void Form_Load();
+
+    QLabel* lblTitle;
+    QPushButton* cmdOK;
+    QPushButton* cmdSysInfo;
+};
+
+// Shows the About window, creating it when it is not open.
+frmAbout* ShowAbout();
+
+}  // namespace corvessa

@@ -1,0 +1,44 @@
+// The main window's two calculations, on the texts and states of its fields.
+//
+// ComputeCV estimates an engine's power in CV from displacement and engine speed and raises it
+// step by step for four valves and for turbocharging; each step passes the result through its text,
+// so every intermediate value is the 15-digit number the user would see. ComputeWeightPerCV divides
+// a tractor's weight by its power.
+#pragma once
+
+#include "runtime/outcome.h"
+
+#include <QString>
+
+namespace corvessa {
+
+// The product of displacement and engine speed divided by this gives the estimate in CV.
+inline constexpr double kCVDivisor = 122466.166340089;
+inline constexpr double kFourValvesPercent = 7;
+inline constexpr double kTurbochargedPercent = 21;
+inline constexpr double kTurboIntercoolerPercent = 40;
+
+enum class EngineType { None, Aspirated, Turbocharged, TurboIntercooler };
+
+struct CVInput {
+    QString displacement;  // Text1, as typed
+    QString speed;         // Text2, engine speed at maximum power, as typed
+    bool fourValves = false;
+    EngineType engine = EngineType::None;
+};
+
+struct CheckedText {
+    QString text;
+    std::optional<ArithmeticFailure> failure;
+};
+
+// Raises a result text written by NumberText by `percent` percent, rounding the increment to what
+// its text would show.
+CheckedText AddPercent(const QString& resultText, double percent);
+
+CalculationOutcome ComputeCV(const CVInput& input);
+
+// `weight` is Text3 and `power` is Text4, as typed.
+CalculationOutcome ComputeWeightPerCV(const QString& weight, const QString& power);
+
+}  // namespace corvessa

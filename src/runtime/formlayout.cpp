@@ -1,0 +1,175 @@
+// Windows with fixed layouts, built from a table of controls.
+#include "formlayout.h"
+
+#include "appicon.h"
+#include "designwidgets.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace corvessa {
+namespace {
+
+// The designed face. Where it is missing (everywhere but Windows) a face with the same metrics
+// takes its place: the usual fallback is wider and would clip the captions.
+const QString kDesignFace = QStringLiteral("MS Sans Serif");
+
+void RegisterSubstitute() {
+    static const bool registered = [] {
+        QFont::insertSubstitutions(kDesignFace,
+                                   {QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+QColor FromColourRef(int bgr) {
+    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+
+void SetTextColour(QWidget* widget, QPalette::ColorRole role, int colour) {
+    if (colour == kDefaultColour) {
+        return;
+    }
+    QPalette palette = widget->palette();
+    palette.setColor(role, FromColourRef(colour));
+    widget->setPalette(palette);
+}
+
+QWidget* CreateControl(const ControlSpec& spec, QWidget* parent) {
+    switch (spec.kind) {
+        case ControlKind::Frame:
+            return new FrameBox(
+                spec.caption.toString(),
+                spec.colour == kDefaultColour ? QColor() : FromColourRef(spec.colour), parent);
+        case ControlKind::TextBox: {
+            auto* box = new QLineEdit(parent);
+            box->setAlignment(Qt::AlignCenter);
+            SetTextColour(box, QPalette::Text, spec.colour);
+            return box;
+        }
+        case ControlKind::OptionButton:
+            return new QRadioButton(spec.caption.toString(), parent);
+        case ControlKind::CheckBox:
+            return new QCheckBox(spec.caption.toString(), parent);
+        case ControlKind::Button: {
+            auto* button = new QPushButton(spec.caption.toString(), parent);
+            button->setAutoDefault(false);
+            return button;
+        }
+        case ControlKind::Label: {
+            auto* label = new QLabel(spec.caption.toString(), parent);
+            label->setWordWrap(spec.wraps);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            SetTextColour(label, QPalette::WindowText, spec.colour);
+            return label;
+        }
+        case ControlKind::ResultLabel: {
+            auto* label = new QLabel(parent);
+            label->setAlignment(Qt::AlignCenter);
+            label->setAutoFillBackground(true);
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::Window, palette.color(QPalette::Base));
+            label->setPalette(palette);
+            SetTextColour(label, QPalette::WindowText, spec.colour);
+            return label;
+        }
+        case ControlKind::Line:
+            return new LineWidget(
+                spec.colour == kDefaultColour ? QColor() : FromColourRef(spec.colour), parent);
+        case ControlKind::Picture: {
+            auto* picture = new QLabel(parent);
+            picture->setPixmap(QPixmap(spec.caption.toString()));
+            return picture;
+        }
+    }
+    return nullptr;
+}
+
+QRect Geometry(const ControlSpec& spec, qreal dpi) {
+    const auto px = [dpi](int twips) { return TwipsToPixels(twips, dpi); };
+    if (spec.kind == ControlKind::Line) {
+        // A line of width w covers w pixels across, starting at its designed coordinate.
+        const int thickness = std::max(1, spec.lineWidth);
+        const QPoint from(px(spec.left), px(spec.top));
+        const QPoint to(px(spec.left + spec.width), px(spec.top + spec.height));
+        if (spec.height == 0) {
+            return QRect(from, QSize(to.x() - from.x() + 1, thickness));
+        }
+        return QRect(from, QSize(thickness, to.y() - from.y() + 1));
+    }
+    return QRect(px(spec.left), px(spec.top), px(spec.width), px(spec.height));
+}
+
+}  // namespace
+
+QFont DesignFont(FontKind kind) {
+    RegisterSubstitute();
+    QFont font(kDesignFace);
+    font.setPointSizeF(kind == FontKind::LargeBold ? 9.75 : 8.25);
+    font.setBold(kind != FontKind::WindowDefault);
+    return font;
+}
+
+int TwipsToPixels(int twips, qreal dpi) {
+    return int(std::lround(twips * dpi / 1440.0));
+}
+
+void BuildForm(QWidget* window, const FormSpec& form, std::span<const ControlSpec> controls) {
+    window->setObjectName(QLatin1StringView(form.name));
+    window->setWindowTitle(form.caption.toString());
+    window->setWindowIcon(ApplicationIcon());
+    window->setWindowFlags(form.type | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                           Qt::MSWindowsFixedSizeDialogHint);
+    window->setFont(DesignFont(FontKind::WindowDefault));
+
+    const qreal dpi = window->screen()->logicalDotsPerInchY();
+
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    auto* client = new QWidget(window);
+    client->setObjectName(QStringLiteral("client"));
+    client->setFixedSize(TwipsToPixels(form.clientTwips.width(), dpi),
+                         TwipsToPixels(form.clientTwips.height(), dpi));
+    layout->addWidget(client);
+
+    QHash<QByteArray, QWidget*> frames;
+    std::vector<std::pair<int, QWidget*>> focusChain;
+    for (const ControlSpec& spec : controls) {
+        QWidget* parent = spec.parent ? frames.value(spec.parent) : client;
+        Q_ASSERT_X(parent, "BuildForm", spec.name);
+        QWidget* control = CreateControl(spec, parent);
+        control->setObjectName(QLatin1StringView(spec.name));
+        control->setFont(DesignFont(spec.font));
+        control->setGeometry(Geometry(spec, dpi));
+        if (spec.kind == ControlKind::Frame) {
+            frames.insert(spec.name, control);
+        }
+        if (spec.tab >= 0 && control->focusPolicy() != Qt::NoFocus) {
+            focusChain.emplace_back(spec.tab, control);
+        }
+    }
+    std::sort(focusChain.begin(), focusChain.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 1; i < focusChain.size(); ++i) {
+        QWidget::setTabOrder(focusChain[i - 1].second, focusChain[i].second);
+    }
+    window->move(TwipsToPixels(form.positionTwips.x(), dpi),
+                 TwipsToPixels(form.positionTwips.y(), dpi));
+}
+
+}  // namespace corvessa

@@ -1,0 +1,6 @@
+#include <QTest>
+class T : public QObject {
+    Q_OBJECT
+};
+QTEST_APPLESS_MAIN(T)
+#include "tst_lifetime.moc"

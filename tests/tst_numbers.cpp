@@ -1,0 +1,157 @@
+// The conversions between field texts and numbers.
+#include "runtime/numbers.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+using namespace corvessa;
+using namespace Qt::StringLiterals;
+
+class tst_Numbers : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void leadingNumber_data();
+    void leadingNumber();
+    void leadingNumberOfVeryLongText();
+    void numberText_data();
+    void numberText();
+    void localeNumber_data();
+    void localeNumber();
+    void roundTripKeepsFifteenDigits_data();
+    void roundTripKeepsFifteenDigits();
+};
+
+void tst_Numbers::leadingNumber_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("expected");
+
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("empty") << QString() << 0.0;
+    QTest::newRow("whole") << u"4000"_s << 4000.0;
+    QTest::newRow("fraction") << u"73.5294117647059"_s << 73.5294117647059;
+    QTest::newRow("leading blanks and tab") << u"  \t12"_s << 12.0;
+    QTest::newRow("blanks only") << u"   "_s << 0.0;
+    QTest::newRow("unit after number") << u"1600 cc"_s << 1600.0;
+    QTest::newRow("comma stops the number") << u"2,5"_s << 2.0;
+    QTest::newRow("blank inside stops the number") << u"1 600"_s << 1.0;
+    QTest::newRow("not a number") << u"abc"_s << 0.0;
+    QTest::newRow("minus") << u"-3.5"_s << -3.5;
+    QTest::newRow("plus") << u"+7"_s << 7.0;
+    QTest::newRow("sign alone") << u"-"_s << 0.0;
+    QTest::newRow("sign then blank") << u"- 5"_s << 0.0;
+    QTest::newRow("point first") << u".5"_s << 0.5;
+    QTest::newRow("point last") << u"5."_s << 5.0;
+    QTest::newRow("point alone") << u"."_s << 0.0;
+    QTest::newRow("second point stops") << u"1.2.3"_s << 1.2;
+    QTest::newRow("exponent") << u"1.5E+20"_s << 1.5e20;
+    QTest::newRow("lower-case negative exponent") << u"25e-3"_s << 0.025;
+    QTest::newRow("e without digits stops") << u"12e"_s << 12.0;
+    QTest::newRow("e sign without digits stops") << u"12e+x"_s << 12.0;
+    QTest::newRow("largest double") << u"1.7976931348623157e308"_s << 1.7976931348623157e308;
+    QTest::newRow("beyond range is infinite") << u"1e999"_s << inf;
+    QTest::newRow("negative beyond range") << u"-1e999"_s << -inf;
+    QTest::newRow("huge exponent") << u"1e99999999999999999999"_s << inf;
+    QTest::newRow("too small is zero") << u"1e-999"_s << 0.0;
+    QTest::newRow("zero with huge exponent") << u"0e99999"_s << 0.0;
+    QTest::newRow("subnormal") << u"4.9e-324"_s << 4.9e-324;
+    QTest::newRow("full-width digits are not digits") << u"１２"_s << 0.0;
+}
+
+void tst_Numbers::leadingNumber() {
+    QFETCH(QString, text);
+    QFETCH(double, expected);
+    QCOMPARE(LeadingNumber(text), expected);
+}
+
+void tst_Numbers::leadingNumberOfVeryLongText() {
+    QCOMPARE(LeadingNumber(QString(32000, u'9')), std::numeric_limits<double>::infinity());
+    QCOMPARE(LeadingNumber(QString(u"0."_s + QString(32000, u'0') + u"1"_s)), 0.0);
+    QCOMPARE(LeadingNumber(QString(QString(32000, u'0') + u"42"_s)), 42.0);
+    const double negativeZero = LeadingNumber(u"-0"_s);
+    QCOMPARE(negativeZero, 0.0);
+    QVERIFY(std::signbit(negativeZero));
+}
+
+void tst_Numbers::numberText_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("expected");
+
+    const QLocale c = QLocale::c();
+    const QLocale it(QLocale::Italian, QLocale::Italy);
+    QTest::newRow("C: whole value has no separator") << 8800000.0 << c << u"8800000"_s;
+    QTest::newRow("it_IT: whole value has no grouping") << 8800000.0 << it << u"8800000"_s;
+    QTest::newRow("C: fifteen significant digits")
+        << 8800000 / 122466.166340089 << c << u"71.8565809887636"_s;
+    QTest::newRow("it_IT: locale separator")
+        << 8800000 / 122466.166340089 << it << u"71,8565809887636"_s;
+    QTest::newRow("C: no trailing zeros") << 136.36364 << c << u"136.36364"_s;
+    QTest::newRow("C: negative") << -0.25 << c << u"-0.25"_s;
+    QTest::newRow("C: negative zero shows as zero") << -0.0 << c << u"0"_s;
+    QTest::newRow("C: large uses an exponent") << 1e20 << c << u"1E+20"_s;
+    QTest::newRow("C: last whole without exponent")
+        << 999999999999999.0 << c << u"999999999999999"_s;
+    QTest::newRow("C: rounds up into an exponent") << 9999999999999999.0 << c << u"1E+16"_s;
+    QTest::newRow("it_IT: small uses an exponent") << 0.000012 << it << u"1,2E-05"_s;
+    QTest::newRow("C: largest double") << 1.7976931348623157e308 << c << u"1.79769313486232E+308"_s;
+}
+
+void tst_Numbers::numberText() {
+    QFETCH(double, value);
+    QFETCH(QLocale, locale);
+    QFETCH(QString, expected);
+    QCOMPARE(NumberText(value, locale), expected);
+}
+
+void tst_Numbers::localeNumber_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<double>("expected");
+
+    const QLocale c = QLocale::c();
+    const QLocale it(QLocale::Italian, QLocale::Italy);
+    QTest::newRow("C: point") << u"71.8565809887636"_s << c << true << 71.8565809887636;
+    QTest::newRow("it_IT: comma") << u"71,8565809887636"_s << it << true << 71.8565809887636;
+    QTest::newRow("it_IT: exponent") << u"1,2E-05"_s << it << true << 0.000012;
+    QTest::newRow("it_IT: point is not its separator") << u"1.5"_s << it << false << 0.0;
+    QTest::newRow("C: comma is not its separator") << u"1,5"_s << c << false << 0.0;
+    QTest::newRow("C: whole text only") << u"12 CV"_s << c << false << 0.0;
+    QTest::newRow("C: empty") << QString() << c << false << 0.0;
+    QTest::newRow("C: beyond range")
+        << u"1.79769313486232E+308"_s << c << true << std::numeric_limits<double>::infinity();
+}
+
+void tst_Numbers::localeNumber() {
+    QFETCH(QString, text);
+    QFETCH(QLocale, locale);
+    QFETCH(bool, valid);
+    QFETCH(double, expected);
+    const std::optional<double> value = LocaleNumber(text, locale);
+    QCOMPARE(value.has_value(), valid);
+    if (valid) {
+        QCOMPARE(*value, expected);
+    }
+}
+
+void tst_Numbers::roundTripKeepsFifteenDigits_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("rounded");
+    QTest::newRow("pi") << 3.14159265358979323846 << 3.14159265358979;
+    QTest::newRow("third") << 1.0 / 3.0 << 0.333333333333333;
+    QTest::newRow("tiny") << 1.23456789012345678e-300 << 1.23456789012346e-300;
+}
+
+void tst_Numbers::roundTripKeepsFifteenDigits() {
+    QFETCH(double, value);
+    QFETCH(double, rounded);
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::Italian, QLocale::Italy),
+                                  QLocale(QLocale::German, QLocale::Germany)}) {
+        QCOMPARE(LocaleNumber(NumberText(value, locale), locale), rounded);
+    }
+}
+
+QTEST_APPLESS_MAIN(tst_Numbers)
+#include "tst_numbers.moc"
