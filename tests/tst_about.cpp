@@ -1,6 +1,139 @@
+// The About window through its real widgets, opened from the main window's menu.
+#include "about/frmabout.h"
+#include "main_window/form1.h"
+#include "support/menus.h"
+#include "support/messageboxes.h"
+#include "support/windows.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
-class T : public QObject {
+
+using namespace corvessa;
+using namespace Qt::StringLiterals;
+
+class tst_About : public QObject {
     Q_OBJECT
+  private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void design();
+    void closesFromTheKeyboard_data();
+    void closesFromTheKeyboard();
+    void enterOnSystemInfoPressesIt();
+    void showingAgainDoesNotReload();
+    void isModeless();
+
+  private:
+    frmAbout* open();
+
+    Form1* main_ = nullptr;
+    MessageBoxes* boxes_ = nullptr;
 };
-QTEST_APPLESS_MAIN(T)
+
+void tst_About::init() {
+    main_ = ShowForm1();
+    QVERIFY(QTest::qWaitForWindowActive(main_));
+    boxes_ = new MessageBoxes;
+}
+
+void tst_About::cleanup() {
+    QVERIFY2(boxes_->unexpected().isEmpty(), qPrintable(boxes_->unexpected().join(u',')));
+    delete boxes_;
+    CloseAllWindows();
+    QVERIFY(OpenWindows().isEmpty());
+}
+
+frmAbout* tst_About::open() {
+    if (!ChooseMenuItem(main_, "x", "informazioni")) {
+        return nullptr;
+    }
+    auto* about = qobject_cast<frmAbout*>(QApplication::activeWindow());
+    if (!about) {
+        QTest::qWait(50);
+        about = qobject_cast<frmAbout*>(QApplication::activeWindow());
+    }
+    return about;
+}
+
+void tst_About::design() {
+    frmAbout* about = open();
+    QVERIFY(about);
+    QCOMPARE(about->windowTitle(), u"Informazioni su Corvessa"_s);
+    QCOMPARE(about->findChild<QLabel*>(u"lblTitle"_s)->text(), u"Corvessa"_s);
+    QCOMPARE(about->findChild<QLabel*>(u"Label3"_s)->text(), u"Versione 1.0"_s);
+    QCOMPARE(about->findChild<QLabel*>(u"Label2"_s)->palette().color(QPalette::WindowText),
+             QColor(Qt::blue));
+    QVERIFY(about->findChild<QLabel*>(u"lblDescription"_s)->text().endsWith(u"trarttrice"_s));
+    QVERIFY(!about->findChild<QLabel*>(u"picIcon"_s)->pixmap().isNull());
+    QCOMPARE(about->findChild<QLabel*>(u"picIcon"_s)->pixmap().size(), QSize(32, 32));
+    QCOMPARE(QApplication::focusWidget()->objectName(), u"cmdOK"_s);
+    QVERIFY(about->findChild<QPushButton*>(u"cmdOK"_s)->isDefault());
+    // A tool window: no task-bar entry, no minimize or maximize; it still keeps the program
+    // running while it is open.
+    QCOMPARE(about->windowType(), Qt::Tool);
+    QVERIFY(!(about->windowFlags() & Qt::WindowMinMaxButtonsHint));
+    QVERIFY(about->testAttribute(Qt::WA_QuitOnClose));
+    QCOMPARE(about->windowIcon().availableSizes(), (QList<QSize>{{16, 16}, {32, 32}}));
+    QCOMPARE(ClippedControls(about), QStringList());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), u"cmdSysInfo"_s);
+}
+
+void tst_About::closesFromTheKeyboard_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Esc") << int(Qt::Key_Escape);
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+}
+
+void tst_About::closesFromTheKeyboard() {
+    QFETCH(int, key);
+    QPointer<frmAbout> about = open();
+    QVERIFY(about);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QTRY_VERIFY(!about);
+    QCOMPARE(OpenWindows(), QStringList{u"Form1"_s});
+    QVERIFY(boxes_->seen().isEmpty());
+}
+
+void tst_About::enterOnSystemInfoPressesIt() {
+    QPointer<frmAbout> about = open();
+    QVERIFY(about);
+    auto* sysInfo = about->findChild<QPushButton*>(u"cmdSysInfo"_s);
+    sysInfo->setFocus();
+    QTest::keyClick(sysInfo, Qt::Key_Return);
+    QTRY_COMPARE(boxes_->seen().size(), 1);
+    QVERIFY(about && about->isVisible());
+}
+
+void tst_About::showingAgainDoesNotReload() {
+    frmAbout* about = open();
+    QVERIFY(about);
+    about->setWindowTitle(u"changed"_s);
+    main_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(main_));
+    QCOMPARE(open(), about);
+    QCOMPARE(about->windowTitle(), u"changed"_s);
+}
+
+void tst_About::isModeless() {
+    QVERIFY(open());
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    main_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(main_));
+    auto* weight = main_->findChild<QLineEdit*>(u"Text3"_s);
+    weight->setFocus();
+    QTest::keyClicks(weight, u"3500"_s);
+    auto* power = main_->findChild<QLineEdit*>(u"Text4"_s);
+    power->setFocus();
+    QTest::keyClicks(power, u"72"_s);
+    QTest::mouseClick(main_->findChild<QPushButton*>(u"Command3"_s), Qt::LeftButton);
+    QCOMPARE(main_->findChild<QLabel*>(u"Label9"_s)->text(), u"48.6111111111111"_s);
+    QCOMPARE(OpenWindows(), (QStringList{u"Form1"_s, u"frmAbout"_s}));
+}
+
+QTEST_MAIN(tst_About)
 #include "tst_about.moc"

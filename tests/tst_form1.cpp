@@ -169,30 +169,24 @@ void tst_Form1::controls() {
 }
 
 void tst_Form1::nothingIsClipped() {
+    QCOMPARE(ClippedControls(form_), QStringList());
+    // The widest results still show whole.
+    type("Text1", u"-1e200"_s);
+    type("Text2", u"1e100"_s);
+    QTest::mouseClick(child<QCheckBox>("Check1"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>("Command1"), Qt::LeftButton);
+    QCOMPARE(child<QLabel>("Label4")->text(), u"-8.73710700658831E+294"_s);
+    type("Text3", u"-1e-300"_s);
+    type("Text4", u"3e8"_s);
+    QTest::mouseClick(child<QPushButton>("Command3"), Qt::LeftButton);
+    QCOMPARE(child<QLabel>("Label9")->text(), u"-3.33333333333333E-309"_s);
+    QCOMPARE(ClippedControls(form_), QStringList());
+    QVERIFY(boxes_->seen().isEmpty());
     // Typed numbers as long as the results fit the boxes too.
     for (const char* name : {"Text1", "Text2", "Text3", "Text4"}) {
         auto* edit = child<QLineEdit>(name);
-        const QMargins margins = edit->textMargins() + QMargins(4, 0, 4, 0);
-        QVERIFY2(edit->fontMetrics().horizontalAdvance(u"93.0327154061522"_s) <=
-                     edit->width() - margins.left() - margins.right(),
+        QVERIFY2(edit->fontMetrics().horizontalAdvance(u"93.0327154061522"_s) <= edit->width() - 8,
                  name);
-    }
-    for (auto* label : form_->findChildren<QLabel*>()) {
-        const QString text = label->text().isEmpty() ? u"93.0327154061522"_s : label->text();
-        QVERIFY2(label->fontMetrics().horizontalAdvance(text.trimmed()) <= label->width(),
-                 qPrintable(label->objectName()));
-        QVERIFY2(label->fontMetrics().height() <= label->height(), qPrintable(label->objectName()));
-    }
-    for (auto* button : form_->findChildren<QAbstractButton*>()) {
-        const bool isPushButton = qobject_cast<QPushButton*>(button);
-        const int needed =
-            isPushButton
-                ? button->fontMetrics().horizontalAdvance(QString(button->text()).remove(u'&')) + 8
-                : button->sizeHint().width();
-        QVERIFY2(needed <= button->width(), qPrintable(button->objectName()));
-    }
-    for (auto* frame : form_->findChildren<QGroupBox*>()) {
-        QVERIFY(frame->fontMetrics().horizontalAdvance(frame->title()) < frame->width());
     }
 }
 

@@ -44,6 +44,8 @@ constexpr ControlSpec kControls[] = {
 
 frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
     BuildForm(this, kForm, kControls);
+    // Qt lets tool windows close without ending the program; this one counts as an open window.
+    setAttribute(Qt::WA_QuitOnClose, true);
 
     lblTitle = Control<QLabel>(this, "lblTitle");
     cmdOK = Control<QPushButton>(this, "cmdOK");

@@ -1,4 +1,4 @@
-// A straight line, and a frame with a coloured caption.
+// A straight line, a frame with a coloured caption, and a label that shows its whole text.
 #include "designwidgets.h"
 
 #include <QPainter>
@@ -29,6 +29,38 @@ void FrameBox::paintEvent(QPaintEvent*) {
         option.textColor = captionColour_;
     }
     painter.drawComplexControl(QStyle::CC_GroupBox, option);
+}
+
+FittedLabel::FittedLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+
+QFont FittedLabel::shownFont() const {
+    const QRect room = contentsRect();
+    const auto fits = [&](const QFont& font) {
+        const QFontMetrics metrics(font);
+        if (wordWrap()) {
+            const QRect needed = metrics.boundingRect(room, Qt::TextWordWrap, text());
+            return needed.width() <= room.width() && needed.height() <= room.height();
+        }
+        return metrics.horizontalAdvance(text()) <= room.width();
+    };
+    QFont shown = font();
+    while (!fits(shown) && shown.pointSizeF() > 4) {
+        shown.setPointSizeF(shown.pointSizeF() - 0.25);
+    }
+    return shown;
+}
+
+void FittedLabel::paintEvent(QPaintEvent* event) {
+    const QFont shown = shownFont();
+    if (shown == font()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.setFont(shown);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(contentsRect(), int(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0),
+                     text());
 }
 
 }  // namespace corvessa

@@ -1,9 +1,10 @@
-// Widgets for what a designed form draws that Qt has no plain widget for: a straight line, and a
-// frame whose caption has a colour of its own.
+// Widgets for what a designed form draws that Qt has no plain widget for: a straight line, a frame
+// whose caption has a colour of its own, and a label that always shows its whole text.
 #pragma once
 
 #include <QColor>
 #include <QGroupBox>
+#include <QLabel>
 #include <QWidget>
 
 namespace corvessa {
@@ -34,6 +35,21 @@ class FrameBox : public QGroupBox {
 
   private:
     QColor captionColour_;
+};
+
+// A label of fixed size. A text too large for it at the designed font (a result with an exponent,
+// or a caption in a substitute face a little wider than the designed one) is drawn in a font just
+// small enough to show it whole.
+class FittedLabel : public QLabel {
+    Q_OBJECT
+  public:
+    FittedLabel(const QString& text, QWidget* parent);
+
+    // The font the current text is drawn in.
+    QFont shownFont() const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 }  // namespace corvessa

@@ -69,14 +69,14 @@ QWidget* CreateControl(const ControlSpec& spec, QWidget* parent) {
             return button;
         }
         case ControlKind::Label: {
-            auto* label = new QLabel(spec.caption.toString(), parent);
+            auto* label = new FittedLabel(spec.caption.toString(), parent);
             label->setWordWrap(spec.wraps);
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             SetTextColour(label, QPalette::WindowText, spec.colour);
             return label;
         }
         case ControlKind::ResultLabel: {
-            auto* label = new QLabel(parent);
+            auto* label = new FittedLabel(QString(), parent);
             label->setAlignment(Qt::AlignCenter);
             label->setAutoFillBackground(true);
             QPalette palette = label->palette();

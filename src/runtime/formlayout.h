@@ -21,8 +21,8 @@ enum class ControlKind {
     OptionButton,  // QRadioButton
     CheckBox,      // QCheckBox
     Button,        // QPushButton
-    Label,         // QLabel
-    ResultLabel,   // QLabel filled with the window background colour
+    Label,         // FittedLabel
+    ResultLabel,   // FittedLabel, filled with the window background colour
     Line,          // LineWidget
     Picture,       // QLabel showing a pixmap from the resources
 };

@@ -1,0 +1,66 @@
+// Helpers for window tests.
+#include "windows.h"
+
+#include "runtime/designwidgets.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+void CloseAllWindows() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible()) {
+            window->close();
+        }
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QStringList OpenWindows() {
+    QStringList names;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible()) {
+            names << window->objectName();
+        }
+    }
+    names.sort();
+    return names;
+}
+
+QStringList ClippedControls(const QWidget* window) {
+    QStringList clipped;
+    for (const QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->pixmap().isNull() == false) {
+            continue;
+        }
+        const auto* result = qobject_cast<const corvessa::FittedLabel*>(label);
+        const QFontMetrics metrics(result ? result->shownFont() : label->font());
+        const QString text = label->text();
+        const QRect needed =
+            label->wordWrap()
+                ? metrics.boundingRect(QRect(0, 0, label->width(), 10000), Qt::TextWordWrap, text)
+                : QRect(0, 0, metrics.horizontalAdvance(text.trimmed()), metrics.height());
+        if (needed.width() > label->width() || needed.height() > label->height()) {
+            clipped << label->objectName();
+        }
+    }
+    for (const QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        const bool isPushButton = qobject_cast<const QPushButton*>(button);
+        // A push button's caption needs a little room either side of it.
+        const int needed =
+            isPushButton
+                ? button->fontMetrics().horizontalAdvance(QString(button->text()).remove(u'&')) + 8
+                : button->sizeHint().width();
+        if (needed > button->width() || button->fontMetrics().height() > button->height()) {
+            clipped << button->objectName();
+        }
+    }
+    for (const QGroupBox* frame : window->findChildren<QGroupBox*>()) {
+        if (frame->fontMetrics().horizontalAdvance(frame->title()) >= frame->width()) {
+            clipped << frame->objectName();
+        }
+    }
+    return clipped;
+}
