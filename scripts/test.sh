@@ -3,7 +3,8 @@
 # headless on Qt's offscreen platform.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+# mingw-w64 and wine build and run the Windows registry backend's test.
+scripts/install-deps.sh g++-mingw-w64-x86-64 wine wine64
 cmake --preset ci
 cmake --build --preset ci
 export QT_QPA_PLATFORM=offscreen

@@ -5,9 +5,12 @@
 #include "support/messageboxes.h"
 #include "support/windows.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace corvessa;
@@ -25,6 +28,8 @@ class tst_About : public QObject {
     void enterOnSystemInfoPressesIt();
     void showingAgainDoesNotReload();
     void isModeless();
+    void systemInfo_data();
+    void systemInfo();
 
   private:
     frmAbout* open();
@@ -133,6 +138,66 @@ void tst_About::isModeless() {
     QTest::mouseClick(main_->findChild<QPushButton*>(u"Command3"_s), Qt::LeftButton);
     QCOMPARE(main_->findChild<QLabel*>(u"Label9"_s)->text(), u"48.6111111111111"_s);
     QCOMPARE(OpenWindows(), (QStringList{u"Form1"_s, u"frmAbout"_s}));
+}
+
+void tst_About::systemInfo_data() {
+    QTest::addColumn<QString>("folder");   // the only folder on PATH
+    QTest::addColumn<QByteArray>("tool");  // the content of its "hardinfo", or none
+    QTest::addColumn<bool>("starts");
+
+    const QByteArray standIn = "#!/bin/sh\necho ran > \"$0.ran\"\n";
+    QTest::newRow("tool found and started") << u"bin"_s << standIn << true;
+    QTest::newRow("shell characters in its path are part of the name")
+        << u"bin; touch pwned1 $(touch pwned2) `touch pwned3` 'q\""_s << standIn << true;
+    QTest::newRow("no tool") << u"bin"_s << QByteArray() << false;
+    QTest::newRow("tool that cannot start") << u"bin"_s << QByteArray("not a program\n") << false;
+}
+
+void tst_About::systemInfo() {
+    QFETCH(QString, folder);
+    QFETCH(QByteArray, tool);
+    QFETCH(bool, starts);
+
+    QTemporaryDir sandbox;
+    QVERIFY(sandbox.isValid());
+    const QDir root(sandbox.path());
+    QVERIFY(root.mkpath(folder));
+    const QString toolPath = root.filePath(folder + u"/hardinfo"_s);
+    if (!tool.isEmpty()) {
+        QFile file(toolPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(tool);
+        file.close();
+        QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+    }
+    const QByteArray savedPath = qgetenv("PATH");
+    const QString savedFolder = QDir::currentPath();
+    qputenv("PATH", QFile::encodeName(root.filePath(folder)));
+    QDir::setCurrent(root.path());
+
+    QPointer<frmAbout> about = open();
+    QVERIFY(about);
+    QTest::mouseClick(about->findChild<QPushButton*>(u"cmdSysInfo"_s), Qt::LeftButton);
+    if (starts) {
+        QTRY_VERIFY(QFile::exists(toolPath + u".ran"_s));
+        QVERIFY(boxes_->seen().isEmpty());
+    } else {
+        QTRY_COMPARE(
+            boxes_->texts(),
+            QStringList{u"Le informazioni sul sistema non sono disponibili in questa fase"_s});
+        QCOMPARE(boxes_->seen().first().title, u"Corvessa"_s);
+    }
+    QTest::qWait(100);
+    QVERIFY(about && about->isVisible());
+    // Nothing but the tool ran: no file other than the tool and its mark was made.
+    QStringList made;
+    for (const QString& entry : root.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        made << entry;
+    }
+    QCOMPARE(made, QStringList{folder.section(u'/', 0, 0)});
+
+    qputenv("PATH", savedPath);
+    QDir::setCurrent(savedFolder);
 }
 
 QTEST_MAIN(tst_About)

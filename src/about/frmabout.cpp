@@ -3,6 +3,7 @@
 
 #include "runtime/application.h"
 #include "runtime/formlayout.h"
+#include "runtime/message.h"
 #include "runtime/windows.h"
 #include "sysinfo.h"
 
@@ -70,7 +71,14 @@ void frmAbout::cmdOK_Click() {
 }
 
 void frmAbout::cmdSysInfo_Click() {
-    StartSysInfo(this);
+    StartSysInfo();
+}
+
+void frmAbout::StartSysInfo() {
+    if (!corvessa::StartSysInfo(PlatformServices())) {
+        ShowMessage(this, QStringLiteral(
+                              "Le informazioni sul sistema non sono disponibili in questa fase"));
+    }
 }
 
 void frmAbout::reject() {

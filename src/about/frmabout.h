@@ -24,6 +24,8 @@ class frmAbout : public QDialog {
   private:
     // Runs once, when the window is created.
     void Form_Load();
+    // Starts the system information tool, or tells the user it is not available.
+    void StartSysInfo();
 
     QLabel* lblTitle;
     QPushButton* cmdOK;
