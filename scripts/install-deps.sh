@@ -8,6 +8,8 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
     # The designed face "MS Sans Serif" is replaced by the metric-compatible Liberation Sans.
     fonts-liberation
+    # Qt's own texts in Italian.
+    qt6-translations-l10n
 )
 packages+=("$@")
 

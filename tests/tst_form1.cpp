@@ -2,6 +2,7 @@
 // from the buttons and the menu items, with the real message boxes.
 #include "main_window/form1.h"
 #include "runtime/formlayout.h"
+#include "runtime/startup.h"
 #include "support/menus.h"
 #include "support/messageboxes.h"
 #include "support/windows.h"
@@ -34,6 +35,7 @@ Q_DECLARE_METATYPE(Via)
 class tst_Form1 : public QObject {
     Q_OBJECT
   private Q_SLOTS:
+    void initTestCase() { SetUpApplication(); }
     void init();
     void cleanup();
 
@@ -45,6 +47,8 @@ class tst_Form1 : public QObject {
     void accessKeys();
     void menuBar();
     void accessibleNames();
+    void qtTextsAreItalian();
+    void resultCanBeSelectedAndCopied();
 
     void computeCV_data();
     void computeCV();
@@ -264,6 +268,35 @@ void tst_Form1::accessibleNames() {
     QCOMPARE(child<QLineEdit>("Text2")->accessibleName(), u"Inserire il regime di max potenza"_s);
     QCOMPARE(child<QLineEdit>("Text3")->accessibleName(), u"Inserire il peso del trattore in Kg"_s);
     QCOMPARE(child<QLineEdit>("Text4")->accessibleName(), u"Inserire i Cavalli del trattore"_s);
+}
+
+void tst_Form1::qtTextsAreItalian() {
+    QStringList texts;
+    std::unique_ptr<QMenu> menu(child<QLineEdit>("Text1")->createStandardContextMenu());
+    for (QAction* action : menu->actions()) {
+        texts << action->text().section(u'\t', 0, 0);
+    }
+    QVERIFY2(texts.contains(u"&Copia"_s) && texts.contains(u"&Incolla"_s),
+             qPrintable(texts.join(u", "_s)));
+}
+
+void tst_Form1::resultCanBeSelectedAndCopied() {
+    type("Text3", u"3500"_s);
+    type("Text4", u"72"_s);
+    QTest::mouseClick(child<QPushButton>("Command3"), Qt::LeftButton);
+    auto* result = child<QLabel>("Label9");
+    QCOMPARE(result->text(), u"48.6111111111111"_s);
+    QCOMPARE(result->focusPolicy(), Qt::NoFocus);
+    QWidget* focused = QApplication::focusWidget();
+    // Drag across the whole field.
+    const int middle = result->height() / 2;
+    QTest::mousePress(result, Qt::LeftButton, {}, QPoint(1, middle));
+    QTest::mouseMove(result, QPoint(result->width() / 2, middle));
+    QTest::mouseMove(result, QPoint(result->width() - 1, middle));
+    QTest::mouseRelease(result, Qt::LeftButton, {}, QPoint(result->width() - 1, middle));
+    QCOMPARE(result->selectedText(), u"48.6111111111111"_s);
+    // The focus stayed where it was.
+    QCOMPARE(QApplication::focusWidget(), focused);
 }
 
 void tst_Form1::computeCV_data() {

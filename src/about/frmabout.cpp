@@ -4,6 +4,7 @@
 #include "runtime/application.h"
 #include "runtime/formlayout.h"
 #include "runtime/message.h"
+#include "runtime/version.h"
 #include "runtime/windows.h"
 #include "sysinfo.h"
 
@@ -24,7 +25,7 @@ constexpr ControlSpec kControls[] = {
     // name             kind          parent   caption                                   left  top   width height font  tab colour
     {"picIcon",        K::Picture,   nullptr, u":/corvessa/about.xpm",                  240,  240,  480,  480},
     {"lblTitle",       K::Label,     nullptr, u"Corvessa",                             1080,  240, 4005,  345, F::Bold, 4, kBlack},
-    {"Label3",         K::Label,     nullptr, u"Versione 1.0",                         1080,  600, 3615,  255, F::WindowDefault, 8},
+    {"Label3",         K::Label,     nullptr, kVersionCaption,                        1080,  600, 3615,  255, F::WindowDefault, 8},
     {"lblDescription", K::Label,     nullptr,
         u"Programma che permette di calcolare i cavalli di un trattore, conoscendo alcune informazioni "
         u"come: cilindrata, giri/min a cui sviluppa la massima potenza, tipo di alimentazione, valvole "

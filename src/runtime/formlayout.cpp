@@ -79,6 +79,10 @@ QWidget* CreateControl(const ControlSpec& spec, QWidget* parent) {
             auto* label = new FittedLabel(QString(), parent);
             label->setAlignment(Qt::AlignCenter);
             label->setAutoFillBackground(true);
+            // A result can be selected with the mouse and copied, without the field taking part
+            // in keyboard focus.
+            label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            label->setFocusPolicy(Qt::NoFocus);
             QPalette palette = label->palette();
             palette.setColor(QPalette::Window, palette.color(QPalette::Base));
             label->setPalette(palette);
