@@ -52,6 +52,10 @@ void tst_Numbers::leadingNumber_data() {
     QTest::newRow("largest double") << u"1.7976931348623157e308"_s << 1.7976931348623157e308;
     QTest::newRow("beyond range is infinite") << u"1e999"_s << inf;
     QTest::newRow("negative beyond range") << u"-1e999"_s << -inf;
+    QTest::newRow("beyond range, upper-case signed exponent") << u"1.5E+400"_s << inf;
+    QTest::newRow("too small, upper-case signed exponent") << u"1.5E-400"_s << 0.0;
+    QTest::newRow("two signs") << u"+-5"_s << 0.0;
+    QTest::newRow("infinity is not a number") << u"inf"_s << 0.0;
     QTest::newRow("huge exponent") << u"1e99999999999999999999"_s << inf;
     QTest::newRow("too small is zero") << u"1e-999"_s << 0.0;
     QTest::newRow("zero with huge exponent") << u"0e99999"_s << 0.0;

@@ -5,6 +5,7 @@
 #include "designwidgets.h"
 
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QHash>
 #include <QLabel>
@@ -21,17 +22,15 @@
 namespace corvessa {
 namespace {
 
-// The designed face. Where it is missing (everywhere but Windows) a face with the same metrics
-// takes its place: the usual fallback is wider and would clip the captions.
-const QString kDesignFace = QStringLiteral("MS Sans Serif");
-
-void RegisterSubstitute() {
-    static const bool registered = [] {
-        QFont::insertSubstitutions(kDesignFace,
-                                   {QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
-        return true;
+// The designed face, or where it is missing (everywhere but Windows) one with the same metrics: the
+// usual fallback is wider and would clip the captions. Asking for the face that will be used,
+// rather than letting Qt substitute it, spares a fruitless font search at start-up.
+const QString& DesignFace() {
+    static const QString face = [] {
+        const QString designed = QStringLiteral("MS Sans Serif");
+        return QFontDatabase::hasFamily(designed) ? designed : QStringLiteral("Liberation Sans");
     }();
-    Q_UNUSED(registered);
+    return face;
 }
 
 QColor FromColourRef(int bgr) {
@@ -119,8 +118,7 @@ QRect Geometry(const ControlSpec& spec, qreal dpi) {
 }  // namespace
 
 QFont DesignFont(FontKind kind) {
-    RegisterSubstitute();
-    QFont font(kDesignFace);
+    QFont font(DesignFace());
     font.setPointSizeF(kind == FontKind::LargeBold ? 9.75 : 8.25);
     font.setBold(kind != FontKind::WindowDefault);
     return font;

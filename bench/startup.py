@@ -1,0 +1,59 @@
+#!/usr/bin/env python3
+"""Start-up time and peak memory of corvessa against a bare Qt Widgets window.
+
+Each run starts a program, which prints the CLOCK_MONOTONIC time at which its first window has been
+shown and painted and then ends; the time is measured from just before the process was started,
+and the peak resident memory is the process's own (ru_maxrss). Runs alternate between the two
+programs after a warm-up, and the medians and their ratio are printed.
+
+Usage: startup.py CORVESSA_PROBE BARE_PROBE [--runs N] [--label TEXT]
+"""
+import argparse
+import os
+import statistics
+import subprocess
+import time
+
+
+def run_once(program):
+    start = time.clock_gettime_ns(time.CLOCK_MONOTONIC)
+    process = subprocess.Popen([program], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    output = process.stdout.read().decode()
+    _, status, usage = os.wait4(process.pid, 0)
+    process.returncode = os.waitstatus_to_exitcode(status)
+    painted = [line for line in output.splitlines() if line.startswith("painted ")]
+    if process.returncode != 0 or not painted:
+        raise SystemExit(f"{program} did not report its first paint (exit {process.returncode})")
+    milliseconds = (int(painted[0].split()[1]) - start) / 1e6
+    return milliseconds, usage.ru_maxrss / 1024.0  # ru_maxrss is in KiB on Linux
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("corvessa")
+    parser.add_argument("bare")
+    parser.add_argument("--runs", type=int, default=15)
+    parser.add_argument("--label", default=os.environ.get("QT_QPA_PLATFORM", "xcb"))
+    args = parser.parse_args()
+
+    for _ in range(3):  # warm-up: caches, fontconfig
+        run_once(args.corvessa)
+        run_once(args.bare)
+    results = {"corvessa": [], "bare": []}
+    for _ in range(args.runs):
+        results["corvessa"].append(run_once(args.corvessa))
+        results["bare"].append(run_once(args.bare))
+
+    medians = {name: (statistics.median(t for t, _ in runs), statistics.median(m for _, m in runs))
+               for name, runs in results.items()}
+    print(f"[{args.label}] {args.runs} runs each, interleaved, after a warm-up")
+    for name in ("corvessa", "bare"):
+        t, m = medians[name]
+        print(f"  {name:9s} start-up to first paint {t:8.1f} ms   peak RSS {m:7.1f} MiB")
+    time_ratio = medians["corvessa"][0] / medians["bare"][0]
+    memory_ratio = medians["corvessa"][1] / medians["bare"][1]
+    print(f"  ratio corvessa/bare: start-up {time_ratio:.3f}, peak memory {memory_ratio:.3f}")
+
+
+if __name__ == "__main__":
+    main()
