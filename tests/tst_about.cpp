@@ -19,6 +19,7 @@ using namespace Qt::StringLiterals;
 class tst_About : public QObject {
     Q_OBJECT
   private Q_SLOTS:
+    void initTestCase() { IgnoreOffscreenPlatformNotices(); }
     void init();
     void cleanup();
 

@@ -18,6 +18,7 @@ using namespace Qt::StringLiterals;
 class tst_Converters : public QObject {
     Q_OBJECT
   private Q_SLOTS:
+    void initTestCase() { IgnoreOffscreenPlatformNotices(); }
     void init();
     void cleanup();
 

@@ -35,7 +35,10 @@ Q_DECLARE_METATYPE(Via)
 class tst_Form1 : public QObject {
     Q_OBJECT
   private Q_SLOTS:
-    void initTestCase() { SetUpApplication(); }
+    void initTestCase() {
+        IgnoreOffscreenPlatformNotices();
+        SetUpApplication();
+    }
     void init();
     void cleanup();
 

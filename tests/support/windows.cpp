@@ -64,3 +64,24 @@ QStringList ClippedControls(const QWidget* window) {
     }
     return clipped;
 }
+
+namespace {
+
+QtMessageHandler testLogHandler = nullptr;
+
+void FilterPlatformNotices(QtMsgType type, const QMessageLogContext& context,
+                           const QString& message) {
+    if (type == QtWarningMsg &&
+        message.startsWith(QLatin1StringView("This plugin does not support"))) {
+        return;
+    }
+    testLogHandler(type, context, message);
+}
+
+}  // namespace
+
+void IgnoreOffscreenPlatformNotices() {
+    if (!testLogHandler) {
+        testLogHandler = qInstallMessageHandler(FilterPlatformNotices);
+    }
+}

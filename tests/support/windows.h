@@ -13,3 +13,7 @@ QStringList OpenWindows();
 
 // The controls of `window` whose caption or text does not fit inside them, by object name.
 QStringList ClippedControls(const QWidget* window);
+
+// Drops the offscreen platform's notices that it cannot raise windows or pass on size hints, which
+// say nothing about the program; every other message goes on to the test log.
+void IgnoreOffscreenPlatformNotices();

@@ -1,0 +1,117 @@
+// Long use: every window opened and closed 500 times, and 10,000 calculations of every kind, all
+// through the real widgets. Afterwards no window or widget is left over, and the resident memory
+// has stayed within 2 MiB of what it was after the first hundred rounds.
+#include "about/frmabout.h"
+#include "main_window/form1.h"
+#include "support/windows.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace corvessa;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kRounds = 500;
+constexpr int kCalculationsPerRound = 20;  // of each kind: 10,000 in all
+constexpr int kWarmUpRounds = 100;
+constexpr qint64 kAllowedGrowth = 2 * 1024 * 1024;
+
+qint64 ResidentBytes() {
+    QFile statm(u"/proc/self/statm"_s);
+    if (!statm.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+template <typename T>
+T* Child(const QWidget* window, const char* name) {
+    return window->findChild<T*>(QLatin1StringView(name));
+}
+
+QWidget* Shown(const char* name) {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->objectName() == QLatin1StringView(name)) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+void Click(const QWidget* window, const char* button) {
+    QTest::mouseClick(Child<QPushButton>(window, button), Qt::LeftButton);
+}
+
+void Trigger(const QWidget* window, const char* item) {
+    Child<QAction>(window, item)->trigger();
+}
+
+}  // namespace
+
+class tst_Soak : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void initTestCase() { IgnoreOffscreenPlatformNotices(); }
+    void longUse();
+};
+
+void tst_Soak::longUse() {
+    qint64 afterWarmUp = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        Form1* main = ShowForm1();
+        Trigger(main, "cvkw");
+        Trigger(main, "kwcv");
+        Trigger(main, "informazioni");
+        QWidget* form2 = Shown("Form2");
+        QWidget* form3 = Shown("Form3");
+        QWidget* about = Shown("frmAbout");
+        QVERIFY(form2 && form3 && about);
+
+        for (int i = 0; i < kCalculationsPerRound; ++i) {
+            const QString number = QString::number(1000 + round * kCalculationsPerRound + i);
+            Child<QLineEdit>(main, "Text1")->setText(number);
+            Child<QLineEdit>(main, "Text2")->setText(u"2200"_s);
+            Click(main, "Command1");
+            Child<QLineEdit>(main, "Text3")->setText(number);
+            Child<QLineEdit>(main, "Text4")->setText(u"72"_s);
+            Click(main, "Command3");
+            Child<QLineEdit>(form2, "Text1")->setText(number);
+            Click(form2, "Command3");
+            Child<QLineEdit>(form3, "Text1")->setText(number);
+            Click(form3, "Command3");
+        }
+        QVERIFY(!Child<QLabel>(main, "Label4")->text().isEmpty());
+        QVERIFY(!Child<QLabel>(form3, "Label3")->text().isEmpty());
+
+        Click(form2, "Command1");
+        Click(form3, "Command1");
+        Click(about, "cmdOK");
+        Click(main, "Command5");
+        // What the event loop does between a user's actions, closed windows' deletion included.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(OpenWindows(), QStringList());
+        if (round + 1 == kWarmUpRounds) {
+            afterWarmUp = ResidentBytes();
+        }
+    }
+    QCOMPARE(QApplication::allWidgets().size(), 0);
+    const qint64 atEnd = ResidentBytes();
+    QVERIFY(afterWarmUp > 0);
+    qInfo("resident memory after %d rounds: %lld KiB; after %d: %lld KiB", kWarmUpRounds,
+          afterWarmUp / 1024, kRounds, atEnd / 1024);
+    QVERIFY2(atEnd - afterWarmUp <= kAllowedGrowth,
+             qPrintable(u"grew by %1 KiB"_s.arg((atEnd - afterWarmUp) / 1024)));
+}
+
+QTEST_MAIN(tst_Soak)
+#include "tst_soak.moc"
