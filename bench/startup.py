@@ -12,14 +12,18 @@ import argparse
 import os
 import statistics
 import subprocess
+import threading
 import time
 
 
 def run_once(program):
     start = time.clock_gettime_ns(time.CLOCK_MONOTONIC)
     process = subprocess.Popen([program], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    watchdog = threading.Timer(30, process.kill)  # a program that never paints fails the run
+    watchdog.start()
     output = process.stdout.read().decode()
     _, status, usage = os.wait4(process.pid, 0)
+    watchdog.cancel()
     process.returncode = os.waitstatus_to_exitcode(status)
     painted = [line for line in output.splitlines() if line.startswith("painted ")]
     if process.returncode != 0 or not painted:

@@ -14,4 +14,5 @@ QT_QPA_PLATFORM=offscreen python3 bench/startup.py "$bin/corvessa_startup_probe"
 xvfb-run --auto-servernum --server-args="-screen 0 1280x800x24" \
     env QT_QPA_PLATFORM=xcb python3 bench/startup.py "$bin/corvessa_startup_probe" \
     "$bin/corvessa_bare_startup" --runs "$runs" --label Xvfb
-"$bin/corvessa_number_bench" --benchmark_min_time=0.2
+"$bin/corvessa_number_bench" --benchmark_min_time=0.3 --benchmark_repetitions=7 \
+    --benchmark_report_aggregates_only=true

@@ -9,5 +9,6 @@ cmake --preset fuzz
 cmake --build --preset fuzz
 found=$(mktemp -d)
 trap 'rm -rf "$found"' EXIT
+# Only the end of libFuzzer's progress log is kept: a failure's report is there.
 build/fuzz/tests/fuzz/corvessa_fuzz_numbers -max_total_time="$seconds" -max_len=4096 \
-    -print_final_stats=1 -artifact_prefix=build/fuzz/ "$found" tests/fuzz/corpus
+    -print_final_stats=1 -artifact_prefix=build/fuzz/ "$found" tests/fuzz/corpus 2>&1 | tail -n 40

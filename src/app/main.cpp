@@ -5,9 +5,16 @@
 
 #include <QApplication>
 
+#ifdef CORVESSA_STARTUP_PROBE
+#include "startupprobe.h"
+#endif
+
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     corvessa::SetUpApplication();
-    corvessa::ShowForm1();
+    [[maybe_unused]] QWidget* window = corvessa::ShowForm1();
+#ifdef CORVESSA_STARTUP_PROBE
+    corvessa::bench::InstallStartupProbe(window);  // the benchmark's build only
+#endif
     return QApplication::exec();
 }
