@@ -46,32 +46,32 @@ void SetTextColour(QWidget* widget, QPalette::ColorRole role, int colour) {
     widget->setPalette(palette);
 }
 
-QWidget* CreateControl(const ControlSpec& spec, QWidget* parent) {
-    switch (spec.kind) {
+QWidget* CreateControl(const ControlSpec& item, QWidget* parent) {
+    switch (item.kind) {
         case ControlKind::Frame:
             return new FrameBox(
-                spec.caption.toString(),
-                spec.colour == kDefaultColour ? QColor() : FromColourRef(spec.colour), parent);
+                item.caption.toString(),
+                item.colour == kDefaultColour ? QColor() : FromColourRef(item.colour), parent);
         case ControlKind::TextBox: {
             auto* box = new QLineEdit(parent);
             box->setAlignment(Qt::AlignCenter);
-            SetTextColour(box, QPalette::Text, spec.colour);
+            SetTextColour(box, QPalette::Text, item.colour);
             return box;
         }
         case ControlKind::OptionButton:
-            return new QRadioButton(spec.caption.toString(), parent);
+            return new QRadioButton(item.caption.toString(), parent);
         case ControlKind::CheckBox:
-            return new QCheckBox(spec.caption.toString(), parent);
+            return new QCheckBox(item.caption.toString(), parent);
         case ControlKind::Button: {
-            auto* button = new QPushButton(spec.caption.toString(), parent);
+            auto* button = new QPushButton(item.caption.toString(), parent);
             button->setAutoDefault(false);
             return button;
         }
         case ControlKind::Label: {
-            auto* label = new FittedLabel(spec.caption.toString(), parent);
-            label->setWordWrap(spec.wraps);
+            auto* label = new FittedLabel(item.caption.toString(), parent);
+            label->setWordWrap(item.wraps);
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            SetTextColour(label, QPalette::WindowText, spec.colour);
+            SetTextColour(label, QPalette::WindowText, item.colour);
             return label;
         }
         case ControlKind::ResultLabel: {
@@ -85,34 +85,34 @@ QWidget* CreateControl(const ControlSpec& spec, QWidget* parent) {
             QPalette palette = label->palette();
             palette.setColor(QPalette::Window, palette.color(QPalette::Base));
             label->setPalette(palette);
-            SetTextColour(label, QPalette::WindowText, spec.colour);
+            SetTextColour(label, QPalette::WindowText, item.colour);
             return label;
         }
         case ControlKind::Line:
             return new LineWidget(
-                spec.colour == kDefaultColour ? QColor() : FromColourRef(spec.colour), parent);
+                item.colour == kDefaultColour ? QColor() : FromColourRef(item.colour), parent);
         case ControlKind::Picture: {
             auto* picture = new QLabel(parent);
-            picture->setPixmap(QPixmap(spec.caption.toString()));
+            picture->setPixmap(QPixmap(item.caption.toString()));
             return picture;
         }
     }
     return nullptr;
 }
 
-QRect Geometry(const ControlSpec& spec, qreal dpi) {
+QRect Geometry(const ControlSpec& item, qreal dpi) {
     const auto px = [dpi](int twips) { return TwipsToPixels(twips, dpi); };
-    if (spec.kind == ControlKind::Line) {
+    if (item.kind == ControlKind::Line) {
         // A line of width w covers w pixels across, starting at its designed coordinate.
-        const int thickness = std::max(1, spec.lineWidth);
-        const QPoint from(px(spec.left), px(spec.top));
-        const QPoint to(px(spec.left + spec.width), px(spec.top + spec.height));
-        if (spec.height == 0) {
+        const int thickness = std::max(1, item.lineWidth);
+        const QPoint from(px(item.left), px(item.top));
+        const QPoint to(px(item.left + item.width), px(item.top + item.height));
+        if (item.height == 0) {
             return QRect(from, QSize(to.x() - from.x() + 1, thickness));
         }
         return QRect(from, QSize(thickness, to.y() - from.y() + 1));
     }
-    return QRect(px(spec.left), px(spec.top), px(spec.width), px(spec.height));
+    return QRect(px(item.left), px(item.top), px(item.width), px(item.height));
 }
 
 }  // namespace
@@ -151,18 +151,18 @@ void BuildForm(QWidget* window, const FormSpec& form, std::span<const ControlSpe
 
     QHash<QByteArray, QWidget*> frames;
     std::vector<std::pair<int, QWidget*>> focusChain;
-    for (const ControlSpec& spec : controls) {
-        QWidget* parent = spec.parent ? frames.value(spec.parent) : client;
-        Q_ASSERT_X(parent, "BuildForm", spec.name);
-        QWidget* control = CreateControl(spec, parent);
-        control->setObjectName(QLatin1StringView(spec.name));
-        control->setFont(DesignFont(spec.font));
-        control->setGeometry(Geometry(spec, dpi));
-        if (spec.kind == ControlKind::Frame) {
-            frames.insert(spec.name, control);
+    for (const ControlSpec& item : controls) {
+        QWidget* parent = item.parent ? frames.value(item.parent) : client;
+        Q_ASSERT_X(parent, "BuildForm", item.name);
+        QWidget* control = CreateControl(item, parent);
+        control->setObjectName(QLatin1StringView(item.name));
+        control->setFont(DesignFont(item.font));
+        control->setGeometry(Geometry(item, dpi));
+        if (item.kind == ControlKind::Frame) {
+            frames.insert(item.name, control);
         }
-        if (spec.tab >= 0 && control->focusPolicy() != Qt::NoFocus) {
-            focusChain.emplace_back(spec.tab, control);
+        if (item.tab >= 0 && control->focusPolicy() != Qt::NoFocus) {
+            focusChain.emplace_back(item.tab, control);
         }
     }
     std::sort(focusChain.begin(), focusChain.end(),
