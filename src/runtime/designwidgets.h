@@ -28,8 +28,6 @@ class FrameBox : public QGroupBox {
   public:
     FrameBox(const QString& caption, QColor captionColour, QWidget* parent);
 
-    QColor captionColour() const { return captionColour_; }
-
   protected:
     void paintEvent(QPaintEvent* event) override;
 
