@@ -2,7 +2,7 @@
 #include "about/frmabout.h"
 #include "main_window/form1.h"
 #include "support/menus.h"
-#include "support/messageboxes.h"
+#include "support/session.h"
 #include "support/windows.h"
 
 #include <QDir>
@@ -35,21 +35,20 @@ class tst_About : public QObject {
   private:
     frmAbout* open();
 
+    WindowSession session_;
     Form1* main_ = nullptr;
-    MessageBoxes* boxes_ = nullptr;
+    const MessageBoxes* boxes_ = nullptr;
 };
 
 void tst_About::init() {
-    main_ = ShowForm1();
-    QVERIFY(QTest::qWaitForWindowActive(main_));
-    boxes_ = new MessageBoxes;
+    QVERIFY(session_.start());
+    main_ = session_.main();
+    boxes_ = &session_.boxes();
 }
 
 void tst_About::cleanup() {
-    QVERIFY2(boxes_->unexpected().isEmpty(), qPrintable(boxes_->unexpected().join(u',')));
-    delete boxes_;
-    CloseAllWindows();
-    QVERIFY(OpenWindows().isEmpty());
+    const QString problems = session_.finish();
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
 }
 
 frmAbout* tst_About::open() {
@@ -130,12 +129,8 @@ void tst_About::isModeless() {
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     main_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(main_));
-    auto* weight = main_->findChild<QLineEdit*>(u"Text3"_s);
-    weight->setFocus();
-    QTest::keyClicks(weight, u"3500"_s);
-    auto* power = main_->findChild<QLineEdit*>(u"Text4"_s);
-    power->setFocus();
-    QTest::keyClicks(power, u"72"_s);
+    TypeInto(main_->findChild<QLineEdit*>(u"Text3"_s), u"3500"_s);
+    TypeInto(main_->findChild<QLineEdit*>(u"Text4"_s), u"72"_s);
     QTest::mouseClick(main_->findChild<QPushButton*>(u"Command3"_s), Qt::LeftButton);
     QCOMPARE(main_->findChild<QLabel*>(u"Label9"_s)->text(), u"48.6111111111111"_s);
     QCOMPARE(OpenWindows(), (QStringList{u"Form1"_s, u"frmAbout"_s}));

@@ -3,7 +3,7 @@
 #include "main_window/form1.h"
 #include "runtime/formlayout.h"
 #include "support/menus.h"
-#include "support/messageboxes.h"
+#include "support/session.h"
 #include "support/windows.h"
 
 #include <QLabel>
@@ -40,8 +40,9 @@ class tst_Converters : public QObject {
     // Opens a converter from the main window's menu, as a user does.
     ConverterForm* open(const QString& form);
 
+    WindowSession session_;
     Form1* main_ = nullptr;
-    MessageBoxes* boxes_ = nullptr;
+    const MessageBoxes* boxes_ = nullptr;
 };
 
 namespace {
@@ -53,13 +54,6 @@ T* Child(QWidget* window, const char* name) {
     return window->findChild<T*>(QLatin1StringView(name));
 }
 
-void TypeInto(QLineEdit* edit, const QString& text) {
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-}
-
 void AddFormColumn() {
     QTest::addColumn<QString>("form");
     QTest::newRow("Form2") << u"Form2"_s;
@@ -69,17 +63,15 @@ void AddFormColumn() {
 }  // namespace
 
 void tst_Converters::init() {
-    main_ = ShowForm1();
-    QVERIFY(QTest::qWaitForWindowActive(main_));
-    boxes_ = new MessageBoxes;
+    QVERIFY(session_.start());
+    main_ = session_.main();
+    boxes_ = &session_.boxes();
 }
 
 void tst_Converters::cleanup() {
-    QVERIFY2(boxes_->unexpected().isEmpty(), qPrintable(boxes_->unexpected().join(u',')));
-    delete boxes_;
-    CloseAllWindows();
-    QVERIFY(OpenWindows().isEmpty());
     QLocale::setDefault(kC);
+    const QString problems = session_.finish();
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
 }
 
 ConverterForm* tst_Converters::open(const QString& form) {

@@ -4,7 +4,7 @@
 #include "runtime/formlayout.h"
 #include "runtime/startup.h"
 #include "support/menus.h"
-#include "support/messageboxes.h"
+#include "support/session.h"
 #include "support/windows.h"
 
 #include <QCheckBox>
@@ -77,33 +77,26 @@ class tst_Form1 : public QObject {
     }
     void type(const char* box, const QString& text);
 
+    WindowSession session_;
     Form1* form_ = nullptr;
-    MessageBoxes* boxes_ = nullptr;
+    const MessageBoxes* boxes_ = nullptr;
 };
 
 void tst_Form1::init() {
-    form_ = ShowForm1();
-    QVERIFY(QTest::qWaitForWindowActive(form_));
-    boxes_ = new MessageBoxes;
+    QVERIFY(session_.start());
+    form_ = session_.main();
+    boxes_ = &session_.boxes();
 }
 
 void tst_Form1::cleanup() {
-    QVERIFY2(boxes_->unexpected().isEmpty(), qPrintable(boxes_->unexpected().join(u',')));
-    delete boxes_;
-    CloseAllWindows();
-    QVERIFY(OpenWindows().isEmpty());
     QLocale::setDefault(kC);
+    const QString problems = session_.finish();
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
 }
 
 void tst_Form1::type(const char* box, const QString& text) {
     auto* edit = child<QLineEdit>(box);
-    edit->setFocus();
-    edit->selectAll();
-    if (text.isEmpty()) {
-        QTest::keyClick(edit, Qt::Key_Delete);
-    } else {
-        QTest::keyClicks(edit, text);
-    }
+    TypeInto(edit, text);
     QCOMPARE(edit->text(), text);
 }
 
