@@ -4,8 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # mingw-w64 and wine build and run the Windows registry backend's test.
-scripts/install-deps.sh g++-mingw-w64-x86-64 wine wine64
+scripts/install-deps.sh g++-mingw-w64-x86-64 wine wine64 xvfb xauth fonts-dejavu-core
 cmake --preset ci
 cmake --build --preset ci
-export QT_QPA_PLATFORM=offscreen
 ctest --preset ci

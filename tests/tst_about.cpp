@@ -2,9 +2,10 @@
 #include "about/frmabout.h"
 #include "main_window/form1.h"
 #include "support/menus.h"
-#include "support/session.h"
-#include "support/windows.h"
+#include "support/windowchecks.h"
+#include "support/windowtest.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -16,14 +17,12 @@
 using namespace corvessa;
 using namespace Qt::StringLiterals;
 
-class tst_About : public QObject {
+class tst_About : public WindowTest {
     Q_OBJECT
   private Q_SLOTS:
-    void initTestCase() { IgnoreOffscreenPlatformNotices(); }
-    void init();
-    void cleanup();
-
     void design();
+    void layout_data();
+    void layout();
     void closesFromTheKeyboard_data();
     void closesFromTheKeyboard();
     void enterOnSystemInfoPressesIt();
@@ -34,25 +33,10 @@ class tst_About : public QObject {
 
   private:
     frmAbout* open();
-
-    WindowSession session_;
-    Form1* main_ = nullptr;
-    const MessageBoxes* boxes_ = nullptr;
 };
 
-void tst_About::init() {
-    QVERIFY(session_.start());
-    main_ = session_.main();
-    boxes_ = &session_.boxes();
-}
-
-void tst_About::cleanup() {
-    const QString problems = session_.finish();
-    QVERIFY2(problems.isEmpty(), qPrintable(problems));
-}
-
 frmAbout* tst_About::open() {
-    if (!ChooseMenuItem(main_, "x", "informazioni")) {
+    if (!ChooseMenuItem(main(), "x", "informazioni")) {
         return nullptr;
     }
     auto* about = qobject_cast<frmAbout*>(QApplication::activeWindow());
@@ -88,6 +72,65 @@ void tst_About::design() {
     QCOMPARE(QApplication::focusWidget()->objectName(), u"cmdSysInfo"_s);
 }
 
+void tst_About::layout_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QRect>("pixels");  // at 96 DPI
+    QTest::addColumn<QString>("font");
+    QTest::addColumn<QColor>("colour");  // of the text, or of a line
+    const QColor black(0, 0, 0);
+    const QColor standard = QApplication::palette().color(QPalette::WindowText);
+    const auto row = [](const char* name, const QString& caption, QRect pixels, const char* font,
+                        QColor colour) {
+        QTest::newRow(name) << QString::fromLatin1(name) << caption << pixels
+                            << QString::fromLatin1(font) << colour;
+    };
+    // clang-format off
+    row("picIcon",        QString(),                                              {16, 16, 32, 32},    "8.25",      standard);
+    row("lblTitle",       u"Corvessa"_s,                                          {72, 16, 267, 23},   "8.25 bold", black);
+    row("Label3",         u"Versione 1.0"_s,                                      {72, 40, 241, 17},   "8.25",      standard);
+    // Seven lines of the metric-compatible face need a little more room than the design's six.
+    row("lblDescription", u"Programma che permette di calcolare i cavalli di un trattore, conoscendo "
+                          u"alcune informazioni come: cilindrata, giri/min a cui sviluppa la massima "
+                          u"potenza, tipo di alimentazione, valvole per cilindro. C'è inoltre la "
+                          u"possibilità di calcolare il rapporto Peso/Potenza, parametro molto "
+                          u"importante nella valutazione della trarttrice"_s,   {70, 64, 275, 78},   "7.75",      black);
+    row("Label2",         u"Ideato e programmato da Morvakel"_s,                  {72, 152, 297, 17},  "8.25 bold", QColor(0, 0, 255));
+    row("Line1_1",        QString(),                                              {6, 179, 372, 1},    "8.25",      QColor(0x80, 0x80, 0x80));
+    row("Line1_0",        QString(),                                              {7, 180, 371, 2},    "8.25",      QColor(0xFF, 0xFF, 0xFF));
+    // A little wider than the design's face too.
+    row("lblDisclaimer",  u"Supportato dai seguenti Sistemi Operativi:"_s,        {8, 192, 202, 20},   "7.75",      black);
+    row("Label1",         u"Windows (95, 98, ME, NT, 2000, XP, Server 2003)"_s,   {8, 216, 249, 17},   "8.25",      standard);
+    row("cmdOK",          u"OK"_s,                                                {283, 191, 84, 23},  "8.25",      standard);
+    row("cmdSysInfo",     u"&System Info..."_s,                                   {284, 221, 83, 23},  "8.25",      standard);
+    // clang-format on
+}
+
+void tst_About::layout() {
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QRect, pixels);
+    QFETCH(QString, font);
+    QFETCH(QColor, colour);
+    frmAbout* about = open();
+    QVERIFY(about);
+    QCOMPARE(about->findChild<QWidget*>(u"client"_s)->size(), QSize(381, 255));
+    auto* control = child<QWidget>(about, name.toLatin1().constData());
+    QCOMPARE(control->geometry(), pixels);
+    const auto* button = qobject_cast<const QAbstractButton*>(control);
+    const auto* label = qobject_cast<const QLabel*>(control);
+    QCOMPARE(button ? button->text() : label ? label->text() : QString(), caption);
+    if (QFontInfo(control->font()).family() == u"Liberation Sans"_s) {
+        QCOMPARE(DrawnFont(control), font);
+    }
+    if (!button) {
+        const bool line = !label;
+        QCOMPARE(line ? control->grab().toImage().pixelColor(0, 0)
+                      : control->palette().color(QPalette::WindowText),
+                 colour);
+    }
+}
+
 void tst_About::closesFromTheKeyboard_data() {
     QTest::addColumn<int>("key");
     QTest::newRow("Esc") << int(Qt::Key_Escape);
@@ -101,7 +144,7 @@ void tst_About::closesFromTheKeyboard() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
     QTRY_VERIFY(!about);
     QCOMPARE(OpenWindows(), QStringList{u"Form1"_s});
-    QVERIFY(boxes_->seen().isEmpty());
+    QVERIFY(boxes().seen().isEmpty());
 }
 
 void tst_About::enterOnSystemInfoPressesIt() {
@@ -110,7 +153,7 @@ void tst_About::enterOnSystemInfoPressesIt() {
     auto* sysInfo = about->findChild<QPushButton*>(u"cmdSysInfo"_s);
     sysInfo->setFocus();
     QTest::keyClick(sysInfo, Qt::Key_Return);
-    QTRY_COMPARE(boxes_->seen().size(), 1);
+    QTRY_COMPARE(boxes().seen().size(), 1);
     QVERIFY(about && about->isVisible());
 }
 
@@ -118,8 +161,8 @@ void tst_About::showingAgainDoesNotReload() {
     frmAbout* about = open();
     QVERIFY(about);
     about->setWindowTitle(u"changed"_s);
-    main_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(main_));
+    main()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(main()));
     QCOMPARE(open(), about);
     QCOMPARE(about->windowTitle(), u"changed"_s);
 }
@@ -127,12 +170,12 @@ void tst_About::showingAgainDoesNotReload() {
 void tst_About::isModeless() {
     QVERIFY(open());
     QVERIFY(QApplication::activeModalWidget() == nullptr);
-    main_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(main_));
-    TypeInto(main_->findChild<QLineEdit*>(u"Text3"_s), u"3500"_s);
-    TypeInto(main_->findChild<QLineEdit*>(u"Text4"_s), u"72"_s);
-    QTest::mouseClick(main_->findChild<QPushButton*>(u"Command3"_s), Qt::LeftButton);
-    QCOMPARE(main_->findChild<QLabel*>(u"Label9"_s)->text(), u"48.6111111111111"_s);
+    main()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(main()));
+    TypeInto(main()->findChild<QLineEdit*>(u"Text3"_s), u"3500"_s);
+    TypeInto(main()->findChild<QLineEdit*>(u"Text4"_s), u"72"_s);
+    QTest::mouseClick(main()->findChild<QPushButton*>(u"Command3"_s), Qt::LeftButton);
+    QCOMPARE(main()->findChild<QLabel*>(u"Label9"_s)->text(), u"48.6111111111111"_s);
     QCOMPARE(OpenWindows(), (QStringList{u"Form1"_s, u"frmAbout"_s}));
 }
 
@@ -176,12 +219,12 @@ void tst_About::systemInfo() {
     QTest::mouseClick(about->findChild<QPushButton*>(u"cmdSysInfo"_s), Qt::LeftButton);
     if (starts) {
         QTRY_VERIFY(QFile::exists(toolPath + u".ran"_s));
-        QVERIFY(boxes_->seen().isEmpty());
+        QVERIFY(boxes().seen().isEmpty());
     } else {
         QTRY_COMPARE(
-            boxes_->texts(),
+            boxes().texts(),
             QStringList{u"Le informazioni sul sistema non sono disponibili in questa fase"_s});
-        QCOMPARE(boxes_->seen().first().title, u"Corvessa"_s);
+        QCOMPARE(boxes().seen().first().title, u"Corvessa"_s);
     }
     QTest::qWait(100);
     QVERIFY(about && about->isVisible());

@@ -33,17 +33,17 @@ class tst_Calculations : public QObject {
     Q_OBJECT
   private Q_SLOTS:
     void cleanup() { QLocale::setDefault(kC); }
-    void computeCV_data();
-    void computeCV();
+    void calculateCV_data();
+    void calculateCV();
     void addPercent_data();
     void addPercent();
-    void computeWeightPerCV_data();
-    void computeWeightPerCV();
+    void calculateWeightPerCV_data();
+    void calculateWeightPerCV();
     void convertPower_data();
     void convertPower();
 };
 
-void tst_Calculations::computeCV_data() {
+void tst_Calculations::calculateCV_data() {
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("displacement");
     QTest::addColumn<QString>("speed");
@@ -106,7 +106,7 @@ void tst_Calculations::computeCV_data() {
                                      << EngineType::None << none << QString() << kOverflow;
 }
 
-void tst_Calculations::computeCV() {
+void tst_Calculations::calculateCV() {
     QFETCH(QLocale, locale);
     QFETCH(QString, displacement);
     QFETCH(QString, speed);
@@ -116,7 +116,8 @@ void tst_Calculations::computeCV() {
     QFETCH(QString, result);
     QFETCH(QString, failure);
     QLocale::setDefault(locale);
-    CompareOutcome(ComputeCV({displacement, speed, fourValves, engine}), messages, result, failure);
+    CompareOutcome(CalculateCV({displacement, speed, fourValves, engine}), messages, result,
+                   failure);
 }
 
 void tst_Calculations::addPercent_data() {
@@ -149,7 +150,7 @@ void tst_Calculations::addPercent() {
     QCOMPARE(raised.failure ? FailureMessage(*raised.failure) : QString(), failure);
 }
 
-void tst_Calculations::computeWeightPerCV_data() {
+void tst_Calculations::calculateWeightPerCV_data() {
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("weight");
     QTest::addColumn<QString>("power");
@@ -180,7 +181,7 @@ void tst_Calculations::computeWeightPerCV_data() {
         << kC << u"1e308"_s << u"0.001"_s << QStringList() << QString() << kOverflow;
 }
 
-void tst_Calculations::computeWeightPerCV() {
+void tst_Calculations::calculateWeightPerCV() {
     QFETCH(QLocale, locale);
     QFETCH(QString, weight);
     QFETCH(QString, power);
@@ -188,7 +189,7 @@ void tst_Calculations::computeWeightPerCV() {
     QFETCH(QString, result);
     QFETCH(QString, failure);
     QLocale::setDefault(locale);
-    CompareOutcome(ComputeWeightPerCV(weight, power), messages, result, failure);
+    CompareOutcome(CalculateWeightPerCV(weight, power), messages, result, failure);
 }
 
 void tst_Calculations::convertPower_data() {
@@ -227,9 +228,8 @@ void tst_Calculations::convertPower() {
     QFETCH(QString, result);
     QFETCH(QString, failure);
     QLocale::setDefault(locale);
-    const QString emptyMessage = toKw ? u"Inserisci i CV"_s : u"Inserisci i Kw"_s;
-    CompareOutcome(ConvertPower(input, toKw ? CvToKw : KwToCv, emptyMessage), messages, result,
-                   failure);
+    CompareOutcome(ConvertPower(input, toKw ? ConverterKind::CvToKw : ConverterKind::KwToCv),
+                   messages, result, failure);
 }
 
 QTEST_APPLESS_MAIN(tst_Calculations)

@@ -1,11 +1,12 @@
 // The CV-to-kW and kW-to-CV windows through their real widgets, opened from the main window's menu.
 #include "converters/converterform.h"
 #include "main_window/form1.h"
-#include "runtime/formlayout.h"
 #include "support/menus.h"
-#include "support/session.h"
-#include "support/windows.h"
+#include "support/windowchecks.h"
+#include "support/windowtest.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,15 +16,15 @@
 using namespace corvessa;
 using namespace Qt::StringLiterals;
 
-class tst_Converters : public QObject {
+class tst_Converters : public WindowTest {
     Q_OBJECT
   private Q_SLOTS:
-    void initTestCase() { IgnoreOffscreenPlatformNotices(); }
-    void init();
-    void cleanup();
-
     void design_data();
     void design();
+    void layout_data();
+    void layout();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
     void convert_data();
     void convert();
     void emptyInputKeepsResult_data();
@@ -39,20 +40,11 @@ class tst_Converters : public QObject {
   private:
     // Opens a converter from the main window's menu, as a user does.
     ConverterForm* open(const QString& form);
-
-    WindowSession session_;
-    Form1* main_ = nullptr;
-    const MessageBoxes* boxes_ = nullptr;
 };
 
 namespace {
 
 const QLocale kC = QLocale::c();
-
-template <typename T>
-T* Child(QWidget* window, const char* name) {
-    return window->findChild<T*>(QLatin1StringView(name));
-}
 
 void AddFormColumn() {
     QTest::addColumn<QString>("form");
@@ -62,49 +54,32 @@ void AddFormColumn() {
 
 }  // namespace
 
-void tst_Converters::init() {
-    QVERIFY(session_.start());
-    main_ = session_.main();
-    boxes_ = &session_.boxes();
-}
-
-void tst_Converters::cleanup() {
-    QLocale::setDefault(kC);
-    const QString problems = session_.finish();
-    QVERIFY2(problems.isEmpty(), qPrintable(problems));
-}
-
 ConverterForm* tst_Converters::open(const QString& form) {
     const bool toKw = form == u"Form2"_s;
-    if (!ChooseMenuItem(main_, "convertitore", toKw ? "cvkw" : "kwcv")) {
+    if (!ChooseMenuItem(main(), "convertitore", toKw ? "cvkw" : "kwcv")) {
         return nullptr;
     }
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->objectName() == form && window->isVisible()) {
-            auto* converter = qobject_cast<ConverterForm*>(window);
-            return QTest::qWaitForWindowActive(converter) ? converter : nullptr;
-        }
-    }
-    return nullptr;
+    auto* converter = qobject_cast<ConverterForm*>(ShownWindow(form));
+    return converter && QTest::qWaitForWindowActive(converter) ? converter : nullptr;
 }
 
 void tst_Converters::design_data() {
     QTest::addColumn<QString>("form");
     QTest::addColumn<QString>("caption");
-    QTest::addColumn<QSize>("clientTwips");
+    QTest::addColumn<QSize>("client");  // pixels at 96 DPI
     QTest::addColumn<QString>("inputLabel");
     QTest::addColumn<QString>("outputLabel");
     QTest::addColumn<QString>("initialFocus");
-    QTest::newRow("Form2") << u"Form2"_s << u"Convertitore CV - Kw"_s << QSize(3855, 2070)
+    QTest::newRow("Form2") << u"Form2"_s << u"Convertitore CV - Kw"_s << QSize(257, 138)
                            << u"Inserire CV"_s << u"I Kw sono"_s << u"Text1"_s;
-    QTest::newRow("Form3") << u"Form3"_s << u"Convertitore Kw - CV"_s << QSize(3855, 2085)
+    QTest::newRow("Form3") << u"Form3"_s << u"Convertitore Kw - CV"_s << QSize(257, 139)
                            << u"Inserire Kw"_s << u"I CV sono"_s << u"Command3"_s;
 }
 
 void tst_Converters::design() {
     QFETCH(QString, form);
     QFETCH(QString, caption);
-    QFETCH(QSize, clientTwips);
+    QFETCH(QSize, client);
     QFETCH(QString, inputLabel);
     QFETCH(QString, outputLabel);
     QFETCH(QString, initialFocus);
@@ -113,22 +88,101 @@ void tst_Converters::design() {
     QCOMPARE(window->windowTitle(), caption);
     QVERIFY(!(window->windowFlags() & Qt::WindowMinMaxButtonsHint));
     QCOMPARE(window->windowIcon().availableSizes(), (QList<QSize>{{16, 16}, {32, 32}}));
-    const qreal dpi = window->screen()->logicalDotsPerInchY();
-    QCOMPARE(window->size(), QSize(TwipsToPixels(clientTwips.width(), dpi),
-                                   TwipsToPixels(clientTwips.height(), dpi)));
+    QCOMPARE(window->size(), client);
     QCOMPARE(window->minimumSize(), window->maximumSize());
-    QCOMPARE(Child<QLabel>(window, "Label1")->text(), inputLabel);
-    QCOMPARE(Child<QLabel>(window, "Label2")->text(), outputLabel);
-    QCOMPARE(Child<QLineEdit>(window, "Text1")->accessibleName(), inputLabel);
+    QCOMPARE(child<QLabel>(window, "Label1")->text(), inputLabel);
+    QCOMPARE(child<QLabel>(window, "Label2")->text(), outputLabel);
+    QCOMPARE(QAccessible::queryAccessibleInterface(child<QLineEdit>(window, "Text1"))
+                 ->text(QAccessible::Name),
+             inputLabel);
     QCOMPARE(QApplication::focusWidget()->objectName(), initialFocus);
-    // The buttons keep the window's default font; none is a default button.
+    // No default button: only the focused button answers Enter.
     for (auto* button : window->findChildren<QPushButton*>()) {
-        QVERIFY(!button->font().bold());
-        QVERIFY(!button->isDefault() && !button->autoDefault());
+        QVERIFY(!button->isDefault() || button->hasFocus());
     }
-    QVERIFY(Child<QLabel>(window, "Label1")->font().bold());
-    QCOMPARE(Child<QLabel>(window, "Label3")->font().pointSizeF(), 9.75);
     QCOMPARE(ClippedControls(window), QStringList());
+}
+
+void tst_Converters::layout_data() {
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QRect>("pixels");  // at 96 DPI
+    QTest::addColumn<QString>("font");
+    // clang-format off
+    const struct {
+        const char* name;
+        QString form2Caption;
+        QString form3Caption;
+        QRect pixels;
+        const char* font;
+    } rows[] = {
+        {"Label1",   u"Inserire CV"_s, u"Inserire Kw"_s, {16, 16, 81, 17},   "8.25 bold"},
+        {"Text1",    QString(),        QString(),        {112, 8, 129, 25},  "9.75 bold"},
+        {"Label2",   u"I Kw sono"_s,   u"I CV sono"_s,   {16, 64, 81, 17},   "8.25 bold"},
+        {"Label3",   QString(),        QString(),        {112, 56, 129, 25}, "9.75 bold"},
+        // The buttons have the window's default font.
+        {"Command1", u"&Esci"_s,       u"&Esci"_s,       {16, 104, 65, 25},  "8.25"},
+        {"Command2", u"Ca&ncella"_s,   u"Ca&ncella"_s,   {96, 104, 65, 25},  "8.25"},
+        {"Command3", u"&Calcola"_s,    u"&Calcola"_s,    {176, 104, 65, 25}, "8.25"},
+    };
+    // clang-format on
+    for (const auto& row : rows) {
+        for (const QString& form : {u"Form2"_s, u"Form3"_s}) {
+            QTest::addRow("%s %s", qPrintable(form), row.name)
+                << form << QString::fromLatin1(row.name)
+                << (form == u"Form2"_s ? row.form2Caption : row.form3Caption) << row.pixels
+                << QString::fromLatin1(row.font);
+        }
+    }
+}
+
+void tst_Converters::layout() {
+    QFETCH(QString, form);
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QRect, pixels);
+    QFETCH(QString, font);
+    ConverterForm* window = open(form);
+    QVERIFY(window);
+    const auto* control = child<QWidget>(window, name.toLatin1().constData());
+    QCOMPARE(control->geometry(), pixels);
+    const auto* button = qobject_cast<const QAbstractButton*>(control);
+    const auto* label = qobject_cast<const QLabel*>(control);
+    const auto* edit = qobject_cast<const QLineEdit*>(control);
+    QCOMPARE(button ? button->text() : label ? label->text() : edit->text(), caption);
+    if (QFontInfo(control->font()).family() == u"Liberation Sans"_s) {
+        QCOMPARE(DrawnFont(control), font);
+    }
+    if (!button) {
+        QCOMPARE(control->palette().color(label ? QPalette::WindowText : QPalette::Text),
+                 font == u"9.75 bold"_s ? QColor(0, 0, 255)
+                                        : QApplication::palette().color(QPalette::WindowText));
+    }
+}
+
+void tst_Converters::enterPressesTheFocusedButton_data() {
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("Form2 Calcola") << u"Form2"_s << u"Command3"_s << u"73.5294117647059"_s;
+    QTest::newRow("Form2 Cancella") << u"Form2"_s << u"Command2"_s << QString();
+    QTest::newRow("Form3 Calcola") << u"Form3"_s << u"Command3"_s << u"136.36364"_s;
+}
+
+void tst_Converters::enterPressesTheFocusedButton() {
+    QFETCH(QString, form);
+    QFETCH(QString, button);
+    QFETCH(QString, result);
+    ConverterForm* window = open(form);
+    QVERIFY(window);
+    TypeInto(child<QLineEdit>(window, "Text1"), u"100"_s);
+    child<QLabel>(window, "Label3")->setText(u"x"_s);
+    while (QApplication::focusWidget()->objectName() != button) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(child<QLabel>(window, "Label3")->text(), result);
 }
 
 void tst_Converters::convert_data() {
@@ -161,10 +215,10 @@ void tst_Converters::convert() {
     QLocale::setDefault(locale);
     ConverterForm* window = open(form);
     QVERIFY(window);
-    TypeInto(Child<QLineEdit>(window, "Text1"), input);
-    QTest::mouseClick(Child<QPushButton>(window, "Command3"), Qt::LeftButton);
-    QCOMPARE(Child<QLabel>(window, "Label3")->text(), result);
-    QCOMPARE(boxes_->texts(), messages);
+    TypeInto(child<QLineEdit>(window, "Text1"), input);
+    QTest::mouseClick(child<QPushButton>(window, "Command3"), Qt::LeftButton);
+    QCOMPARE(child<QLabel>(window, "Label3")->text(), result);
+    QCOMPARE(boxes().texts(), messages);
 }
 
 void tst_Converters::emptyInputKeepsResult_data() {
@@ -179,16 +233,16 @@ void tst_Converters::emptyInputKeepsResult() {
     QFETCH(QString, message);
     ConverterForm* window = open(form);
     QVERIFY(window);
-    auto* input = Child<QLineEdit>(window, "Text1");
+    auto* input = child<QLineEdit>(window, "Text1");
     TypeInto(input, u"50"_s);
-    QTest::mouseClick(Child<QPushButton>(window, "Command3"), Qt::LeftButton);
-    const QString shown = Child<QLabel>(window, "Label3")->text();
+    QTest::mouseClick(child<QPushButton>(window, "Command3"), Qt::LeftButton);
+    const QString shown = child<QLabel>(window, "Label3")->text();
     QVERIFY(!shown.isEmpty());
     TypeInto(input, QString());
-    QTest::mouseClick(Child<QPushButton>(window, "Command3"), Qt::LeftButton);
-    QCOMPARE(boxes_->texts(), QStringList{message});
-    QCOMPARE(boxes_->seen().first().title, u"Corvessa"_s);
-    QCOMPARE(Child<QLabel>(window, "Label3")->text(), shown);
+    QTest::mouseClick(child<QPushButton>(window, "Command3"), Qt::LeftButton);
+    QCOMPARE(boxes().texts(), QStringList{message});
+    QCOMPARE(boxes().seen().first().title, u"Corvessa"_s);
+    QCOMPARE(child<QLabel>(window, "Label3")->text(), shown);
 }
 
 void tst_Converters::focusOrder_data() {
@@ -222,28 +276,28 @@ void tst_Converters::clear() {
     QFETCH(QString, form);
     ConverterForm* window = open(form);
     QVERIFY(window);
-    TypeInto(Child<QLineEdit>(window, "Text1"), u"100"_s);
+    TypeInto(child<QLineEdit>(window, "Text1"), u"100"_s);
     QTest::keyClick(window, Qt::Key_C, Qt::AltModifier);
-    QTRY_VERIFY(!Child<QLabel>(window, "Label3")->text().isEmpty());
+    QTRY_VERIFY(!child<QLabel>(window, "Label3")->text().isEmpty());
     QTest::keyClick(window, Qt::Key_N, Qt::AltModifier);
-    QTRY_COMPARE(Child<QLabel>(window, "Label3")->text(), QString());
-    QCOMPARE(Child<QLineEdit>(window, "Text1")->text(), QString());
+    QTRY_COMPARE(child<QLabel>(window, "Label3")->text(), QString());
+    QCOMPARE(child<QLineEdit>(window, "Text1")->text(), QString());
 }
 
 void tst_Converters::showingAgainKeepsTheWindow() {
     ConverterForm* form2 = open(u"Form2"_s);
     QVERIFY(form2);
-    TypeInto(Child<QLineEdit>(form2, "Text1"), u"100"_s);
-    QTest::mouseClick(Child<QPushButton>(form2, "Command3"), Qt::LeftButton);
+    TypeInto(child<QLineEdit>(form2, "Text1"), u"100"_s);
+    QTest::mouseClick(child<QPushButton>(form2, "Command3"), Qt::LeftButton);
     ConverterForm* form3 = open(u"Form3"_s);
     QVERIFY(form3);
-    main_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(main_));
+    main()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(main()));
     QCOMPARE(open(u"Form2"_s), form2);
     QCOMPARE(OpenWindows(), (QStringList{u"Form1"_s, u"Form2"_s, u"Form3"_s}));
     QCOMPARE(QApplication::activeWindow(), form2);
-    QCOMPARE(Child<QLineEdit>(form2, "Text1")->text(), u"100"_s);
-    QCOMPARE(Child<QLabel>(form2, "Label3")->text(), u"73.5294117647059"_s);
+    QCOMPARE(child<QLineEdit>(form2, "Text1")->text(), u"100"_s);
+    QCOMPARE(child<QLabel>(form2, "Label3")->text(), u"73.5294117647059"_s);
 }
 
 void tst_Converters::closedIsDestroyed_data() {
@@ -259,9 +313,9 @@ void tst_Converters::closedIsDestroyed() {
     QFETCH(bool, byButton);
     QPointer<ConverterForm> window = open(form);
     QVERIFY(window);
-    TypeInto(Child<QLineEdit>(window, "Text1"), u"100"_s);
+    TypeInto(child<QLineEdit>(window, "Text1"), u"100"_s);
     if (byButton) {
-        QTest::mouseClick(Child<QPushButton>(window, "Command1"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(window, "Command1"), Qt::LeftButton);
     } else {
         window->close();
     }
@@ -269,7 +323,7 @@ void tst_Converters::closedIsDestroyed() {
     ConverterForm* reopened = open(form);
     QVERIFY(reopened);
     QVERIFY(reopened != window);
-    QCOMPARE(Child<QLineEdit>(reopened, "Text1")->text(), QString());
+    QCOMPARE(child<QLineEdit>(reopened, "Text1")->text(), QString());
     QTRY_VERIFY(!window);
     QCOMPARE(OpenWindows(), (QStringList{u"Form1"_s, form}));
 }

@@ -1,12 +1,12 @@
 // The main window through its real widgets: layout, keyboard access, menu, and both calculations
 // from the buttons and the menu items, with the real message boxes.
 #include "main_window/form1.h"
-#include "runtime/formlayout.h"
-#include "runtime/startup.h"
 #include "support/menus.h"
-#include "support/session.h"
-#include "support/windows.h"
+#include "support/windowchecks.h"
+#include "support/windowtest.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -26,73 +26,45 @@ namespace {
 const QLocale kC = QLocale::c();
 const QLocale kItalian(QLocale::Italian, QLocale::Italy);
 
-enum class Via { Button, Menu };
-
 }  // namespace
 
-Q_DECLARE_METATYPE(Via)
-
-class tst_Form1 : public QObject {
+class tst_Form1 : public WindowTest {
     Q_OBJECT
   private Q_SLOTS:
-    void initTestCase() {
-        IgnoreOffscreenPlatformNotices();
-        SetUpApplication();
-    }
-    void init();
-    void cleanup();
-
     void window();
-    void controls_data();
-    void controls();
+    void layout_data();
+    void layout();
+    void designFace();
     void nothingIsClipped();
     void focusOrder();
-    void accessKeys();
+    void accessKeysPressButtons();
+    void menusOpenFromTheKeyboard_data();
+    void menusOpenFromTheKeyboard();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
     void menuBar();
-    void accessibleNames();
+    void screenReaderNamesTheTextBoxes();
     void qtTextsAreItalian();
     void resultCanBeSelectedAndCopied();
 
     void computeCV_data();
     void computeCV();
     void computeCVFailureKeepsLastResult();
-    void clearCVFrame_data();
-    void clearCVFrame();
     void optionChangeRemovesIncrease();
     void computeWeightPerCV_data();
     void computeWeightPerCV();
-    void clearWeightFrame_data();
-    void clearWeightFrame();
+    void clearFrame_data();
+    void clearFrame();
     void exitClosesOnlyTheMainWindow_data();
     void exitClosesOnlyTheMainWindow();
 
   private:
     template <typename T>
-    T* child(const char* name) {
-        T* widget = form_->findChild<T*>(QLatin1StringView(name));
-        if (!widget) {
-            qFatal("no control %s", name);
-        }
-        return widget;
+    T* child(const char* name) const {
+        return WindowTest::child<T>(main(), name);
     }
     void type(const char* box, const QString& text);
-
-    WindowSession session_;
-    Form1* form_ = nullptr;
-    const MessageBoxes* boxes_ = nullptr;
 };
-
-void tst_Form1::init() {
-    QVERIFY(session_.start());
-    form_ = session_.main();
-    boxes_ = &session_.boxes();
-}
-
-void tst_Form1::cleanup() {
-    QLocale::setDefault(kC);
-    const QString problems = session_.finish();
-    QVERIFY2(problems.isEmpty(), qPrintable(problems));
-}
 
 void tst_Form1::type(const char* box, const QString& text) {
     auto* edit = child<QLineEdit>(box);
@@ -101,75 +73,119 @@ void tst_Form1::type(const char* box, const QString& text) {
 }
 
 void tst_Form1::window() {
-    QCOMPARE(form_->windowTitle(), u"Calcolatore Corvessa - MORVAKEL"_s);
-    const Qt::WindowFlags flags = form_->windowFlags();
+    QCOMPARE(main()->windowTitle(), u"Calcolatore Corvessa - MORVAKEL"_s);
+    const Qt::WindowFlags flags = main()->windowFlags();
     QVERIFY(flags & Qt::WindowCloseButtonHint);
     QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
-    QVERIFY(!form_->windowIcon().isNull());
-    QCOMPARE(form_->windowIcon().availableSizes(), (QList<QSize>{{16, 16}, {32, 32}}));
+    QVERIFY(!main()->windowIcon().isNull());
+    QCOMPARE(main()->windowIcon().availableSizes(), (QList<QSize>{{16, 16}, {32, 32}}));
 
-    const qreal dpi = form_->screen()->logicalDotsPerInchY();
-    const QWidget* client = form_->findChild<QWidget*>(u"client"_s);
-    QCOMPARE(client->size(), QSize(TwipsToPixels(7830, dpi), TwipsToPixels(7590, dpi)));
+    // 7830 × 7590 twips at 96 DPI.
+    QCOMPARE(main()->screen()->logicalDotsPerInchY(), 96);
+    const QWidget* client = main()->findChild<QWidget*>(u"client"_s);
+    QCOMPARE(client->size(), QSize(522, 506));
     // Fixed: the window cannot be resized.
-    QCOMPARE(form_->minimumSize(), form_->maximumSize());
-    QCOMPARE(form_->size().height(), client->height() + form_->findChild<QMenuBar*>()->height());
+    QCOMPARE(main()->minimumSize(), main()->maximumSize());
+    QCOMPARE(main()->size().height(), client->height() + main()->findChild<QMenuBar*>()->height());
 }
 
-void tst_Form1::controls_data() {
+void tst_Form1::layout_data() {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("parentName");
-    QTest::addColumn<QRect>("twips");
-    QTest::addColumn<bool>("large");
-    // Input boxes and result labels: blue, centred, large bold.
-    QTest::newRow("Text1") << u"Text1"_s << u"Frame1"_s << QRect(240, 720, 2415, 405) << true;
-    QTest::newRow("Text2") << u"Text2"_s << u"Frame1"_s << QRect(240, 1680, 2895, 405) << true;
-    QTest::newRow("Label4") << u"Label4"_s << u"Frame1"_s << QRect(4080, 2280, 2295, 375) << true;
-    QTest::newRow("Text3") << u"Text3"_s << u"Frame2"_s << QRect(240, 600, 2775, 375) << true;
-    QTest::newRow("Text4") << u"Text4"_s << u"Frame2"_s << QRect(4080, 600, 2535, 375) << true;
-    QTest::newRow("Label9") << u"Label9"_s << u"Frame2"_s << QRect(3840, 1320, 2055, 375) << true;
-    QTest::newRow("Frame2") << u"Frame2"_s << u"client"_s << QRect(120, 4440, 7575, 2415) << false;
-    QTest::newRow("Check1") << u"Check1"_s << u"Frame1"_s << QRect(4200, 2880, 2655, 195) << false;
-    QTest::newRow("Command5") << u"Command5"_s << u"client"_s << QRect(6120, 7080, 1335, 375)
-                              << false;
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QRect>("pixels");  // at 96 DPI, relative to the parent
+    QTest::addColumn<QString>("font");
+
+    const auto row = [](const char* name, const char* kind, const char* parent,
+                        const QString& caption, QRect pixels, const char* font) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(kind)
+                            << QString::fromLatin1(parent) << caption << pixels
+                            << QString::fromLatin1(font);
+    };
+    // clang-format off
+    row("Frame1",   "corvessa::FrameBox",    "client", u"CALCOLO CAVALLI"_s,                          {8, 16, 505, 257},   "8.25 bold");
+    row("Text1",    "QLineEdit",             "Frame1", QString(),                                     {16, 48, 161, 27},   "9.75 bold");
+    row("Text2",    "QLineEdit",             "Frame1", QString(),                                     {16, 112, 193, 27},  "9.75 bold");
+    row("Option1",  "QRadioButton",          "Frame1", u"Se il motore è aspirato"_s,                  {256, 48, 193, 17},  "8.25 bold");
+    row("Option2",  "QRadioButton",          "Frame1", u"Se il motore è Turbocompresso"_s,            {256, 80, 201, 17},  "8.25 bold");
+    row("Option3",  "QRadioButton",          "Frame1", u"Se il motore è Turbo Intercooler"_s,         {256, 112, 217, 17}, "8.25 bold");
+    // Designed 13 pixels high; 14 is the height of the indicator the style draws.
+    row("Check1",   "QCheckBox",             "Frame1", u"4 valvole per cilindro"_s,                   {280, 192, 177, 14}, "8.25 bold");
+    row("Command1", "QPushButton",           "Frame1", u"&Calcola CV"_s,                              {288, 224, 121, 25}, "8.25 bold");
+    row("Command2", "QPushButton",           "Frame1", u"C&ancella"_s,                                {96, 224, 121, 25},  "8.25 bold");
+    row("Label1",   "corvessa::FittedLabel", "Frame1", u"Inserire la Cilindrata"_s,                   {16, 32, 129, 17},   "8.25 bold");
+    row("Label2",   "corvessa::FittedLabel", "Frame1", u"Inserire il regime di max potenza"_s,        {16, 96, 217, 17},   "8.25 bold");
+    row("Label3",   "corvessa::FittedLabel", "Frame1", u"Il Trattore sviluppa una potenza di "_s,     {64, 160, 201, 17},  "8.25 bold");
+    row("Label4",   "corvessa::FittedLabel", "Frame1", QString(),                                     {272, 152, 153, 25}, "9.75 bold");
+    row("Label5",   "corvessa::FittedLabel", "Frame1", u"CV"_s,                                       {432, 160, 17, 17},  "8.25 bold");
+    row("Line2",    "corvessa::LineWidget",  "Frame1", QString(),                                     {248, 40, 1, 105},   "8.25");
+    row("Frame2",   "corvessa::FrameBox",    "client", u"CALCOLO RAPPORTO PESO / POTENZA"_s,          {8, 296, 505, 161},  "8.25 bold");
+    row("Text3",    "QLineEdit",             "Frame2", QString(),                                     {16, 40, 185, 25},   "9.75 bold");
+    row("Text4",    "QLineEdit",             "Frame2", QString(),                                     {272, 40, 169, 25},  "9.75 bold");
+    row("Command3", "QPushButton",           "Frame2", u"Calc&ola rapporto"_s,                        {264, 128, 121, 25}, "8.25 bold");
+    row("Command4", "QPushButton",           "Frame2", u"Ca&ncella"_s,                                {96, 128, 121, 25},  "8.25 bold");
+    row("Label6",   "corvessa::FittedLabel", "Frame2", u"Inserire il peso del trattore in Kg"_s,      {16, 24, 193, 17},   "8.25 bold");
+    row("Label7",   "corvessa::FittedLabel", "Frame2", u"Inserire i Cavalli del trattore"_s,          {272, 24, 193, 17},  "8.25 bold");
+    row("Line1",    "corvessa::LineWidget",  "Frame2", QString(),                                     {240, 24, 1, 41},    "8.25");
+    row("Label8",   "corvessa::FittedLabel", "Frame2", u"Il rapporto peso/potenza del trattore è di "_s, {16, 96, 233, 17}, "8.25 bold");
+    row("Label9",   "corvessa::FittedLabel", "Frame2", QString(),                                     {256, 88, 137, 25},  "9.75 bold");
+    row("Label10",  "corvessa::FittedLabel", "Frame2", u"Kg per Cavallo"_s,                           {400, 96, 89, 17},   "8.25 bold");
+    row("Command5", "QPushButton",           "client", u"&Esci"_s,                                    {408, 472, 89, 25},  "8.25 bold");
+    // clang-format on
 }
 
-void tst_Form1::controls() {
+void tst_Form1::layout() {
     QFETCH(QString, name);
+    QFETCH(QString, kind);
     QFETCH(QString, parentName);
-    QFETCH(QRect, twips);
-    QFETCH(bool, large);
-    const auto* control = form_->findChild<QWidget*>(name);
-    QVERIFY(control);
+    QFETCH(QString, caption);
+    QFETCH(QRect, pixels);
+    QFETCH(QString, font);
+    const auto* control = child<QWidget>(name.toLatin1().constData());
+    QCOMPARE(QString::fromLatin1(control->metaObject()->className()), kind);
     QCOMPARE(control->parentWidget()->objectName(), parentName);
-    const qreal dpi = form_->screen()->logicalDotsPerInchY();
-    QCOMPARE(control->geometry(),
-             QRect(TwipsToPixels(twips.x(), dpi), TwipsToPixels(twips.y(), dpi),
-                   TwipsToPixels(twips.width(), dpi), TwipsToPixels(twips.height(), dpi)));
-    QVERIFY(control->font().bold());
-    QCOMPARE(control->font().pointSizeF(), large ? 9.75 : 8.25);
-    QCOMPARE(QFontInfo(control->font()).family(), u"Liberation Sans"_s);
-    if (large) {
-        const QPalette::ColorRole role =
-            qobject_cast<const QLineEdit*>(control) ? QPalette::Text : QPalette::WindowText;
-        QCOMPARE(control->palette().color(role), QColor(Qt::blue));
+    QCOMPARE(control->geometry(), pixels);
+    QString shown;
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control)) {
+        shown = button->text();
+    } else if (const auto* label = qobject_cast<const QLabel*>(control)) {
+        shown = label->text();
+    } else if (const auto* frame = qobject_cast<const QGroupBox*>(control)) {
+        shown = frame->title();
+    } else if (const auto* edit = qobject_cast<const QLineEdit*>(control)) {
+        shown = edit->text();
+    }
+    QCOMPARE(shown, caption);
+    if (QFontInfo(control->font()).family() == u"Liberation Sans"_s) {
+        QCOMPARE(DrawnFont(control),
+                 font);  // nothing needs to shrink in the metric-compatible face
+    }
+    // Typed and computed numbers: blue, centred, on the window colour for results.
+    if (font == u"9.75 bold"_s) {
         const auto* label = qobject_cast<const QLabel*>(control);
         const auto* edit = qobject_cast<const QLineEdit*>(control);
+        QCOMPARE(control->palette().color(label ? QPalette::WindowText : QPalette::Text),
+                 QColor(0, 0, 255));
         QCOMPARE(label ? label->alignment() : edit->alignment(), Qt::AlignCenter);
         if (label) {
             QVERIFY(label->autoFillBackground());
             QCOMPARE(label->palette().color(QPalette::Window),
                      QApplication::palette().color(QPalette::Base));
-            QVERIFY(label->text().isEmpty());
-        } else {
-            QVERIFY(edit->text().isEmpty());
         }
     }
 }
 
+void tst_Form1::designFace() {
+    // The face in use: the metric-compatible one, or the one a test run asks for.
+    const QByteArray expected = qgetenv("CORVESSA_EXPECTED_FACE");
+    QCOMPARE(QFontInfo(child<QLabel>("Label1")->font()).family(),
+             expected.isEmpty() ? u"Liberation Sans"_s : QString::fromUtf8(expected));
+}
+
 void tst_Form1::nothingIsClipped() {
-    QCOMPARE(ClippedControls(form_), QStringList());
+    QCOMPARE(ClippedControls(main()), QStringList());
     // The widest results still show whole.
     type("Text1", u"-1e200"_s);
     type("Text2", u"1e100"_s);
@@ -180,8 +196,8 @@ void tst_Form1::nothingIsClipped() {
     type("Text4", u"3e8"_s);
     QTest::mouseClick(child<QPushButton>("Command3"), Qt::LeftButton);
     QCOMPARE(child<QLabel>("Label9")->text(), u"-3.33333333333333E-309"_s);
-    QCOMPARE(ClippedControls(form_), QStringList());
-    QVERIFY(boxes_->seen().isEmpty());
+    QCOMPARE(ClippedControls(main()), QStringList());
+    QVERIFY(boxes().seen().isEmpty());
     // Typed numbers as long as the results fit the boxes too.
     for (const char* name : {"Text1", "Text2", "Text3", "Text4"}) {
         auto* edit = child<QLineEdit>(name);
@@ -204,35 +220,117 @@ void tst_Form1::focusOrder() {
     QCOMPARE(order, expected);
 }
 
-void tst_Form1::accessKeys() {
-    // Alt and a button's access key presses it; no button is a default button.
+void tst_Form1::accessKeysPressButtons() {
+    // Alt and a button's access key presses it, wherever the focus is.
     type("Text3", u"3500"_s);
     type("Text4", u"72"_s);
-    QTest::keyClick(form_, Qt::Key_O, Qt::AltModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
     QTRY_COMPARE(child<QLabel>("Label9")->text(), u"48.6111111111111"_s);
-    QTest::keyClick(form_, Qt::Key_N, Qt::AltModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
     QTRY_COMPARE(child<QLabel>("Label9")->text(), QString());
     QCOMPARE(child<QLineEdit>("Text3")->text(), QString());
 
-    // The menus open from the keyboard: Alt and the menu's key, then the item's key.
+    // "&Calcola CV" shares its key with the menu "&Convertitore": one Alt+C calculates.
     type("Text1", u"1600"_s);
     type("Text2", u"2500"_s);
-    QTest::keyClick(form_, Qt::Key_F, Qt::AltModifier);
-    QMenu* file = nullptr;
-    QTRY_VERIFY((file = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
-    QTest::keyClick(file, Qt::Key_L);
-    QTRY_COMPARE(child<QLabel>("Label4")->text(), u"32.6620822676198"_s);
-
-    for (auto* button : form_->findChildren<QPushButton*>()) {
-        QVERIFY(!button->isDefault());
-        QVERIFY(!button->autoDefault());
+    for (int press = 0; press < 2; ++press) {
+        child<QLabel>("Label4")->clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+        QTRY_COMPARE(child<QLabel>("Label4")->text(), u"32.6620822676198"_s);
+        QVERIFY(!QApplication::activePopupWidget());
     }
-    QVERIFY(boxes_->seen().isEmpty());
+    QCOMPARE(child<QLineEdit>("Text2")->text(), u"2500"_s);
+    QCOMPARE(OpenWindows(), QStringList{u"Form1"_s});
+
+    // No default button: only the focused button answers Enter.
+    for (auto* button : main()->findChildren<QPushButton*>()) {
+        QVERIFY(!button->isDefault() || button->hasFocus());
+    }
+    QVERIFY(boxes().seen().isEmpty());
+}
+
+void tst_Form1::menusOpenFromTheKeyboard_data() {
+    QTest::addColumn<QList<int>>("keys");  // after Alt alone, or with Alt when the first is Alt
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("item");  // chosen with Enter
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("Alt, C: Convertitore")
+        << QList<int>{Qt::Key_C} << u"convertitore"_s << u"cvkw"_s << u"Form2"_s;
+    QTest::newRow("Alt, arrows: Convertitore")
+        << QList<int>{Qt::Key_Right, Qt::Key_Right, Qt::Key_Down} << u"convertitore"_s << u"cvkw"_s
+        << u"Form2"_s;
+    QTest::newRow("Alt, ?: Informazioni")
+        << QList<int>{Qt::Key_Question} << u"x"_s << u"informazioni"_s << u"frmAbout"_s;
+    QTest::newRow("Alt+F, L: Calcola i CV")
+        << QList<int>{Qt::Key_Alt, Qt::Key_F} << u"file"_s << u"calcolacvmenu"_s << u"Form1"_s;
+}
+
+void tst_Form1::menusOpenFromTheKeyboard() {
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, menu);
+    QFETCH(QString, item);
+    QFETCH(QString, opened);
+    type("Text1", u"1600"_s);
+    type("Text2", u"2500"_s);
+    if (keys.first() == Qt::Key_Alt) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(keys.last()), Qt::AltModifier);
+    } else {
+        // Alt alone gives the menu bar the keyboard.
+        QTest::keyPress(QApplication::focusWidget(), Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Alt);
+        QTRY_COMPARE(QApplication::focusWidget(), main()->findChild<QMenuBar*>());
+        for (const int key : keys) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        }
+    }
+    QMenu* popup = nullptr;
+    QTRY_VERIFY((popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+    QCOMPARE(popup->objectName(), menu);
+    while (!popup->activeAction() || popup->activeAction()->objectName() != item) {
+        QTest::keyClick(popup, Qt::Key_Down);
+    }
+    QTest::keyClick(popup, Qt::Key_Return);
+    if (opened == u"Form1"_s) {
+        QTRY_COMPARE(child<QLabel>("Label4")->text(), u"32.6620822676198"_s);
+    } else {
+        QTRY_VERIFY(ShownWindow(opened));
+        QVERIFY(child<QLabel>("Label4")->text().isEmpty());
+    }
+}
+
+void tst_Form1::enterPressesTheFocusedButton_data() {
+    QTest::addColumn<int>("tabs");  // from Text1
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("Calcola CV") << 4 << u"Command1"_s << u"Label4"_s << u"32.6620822676198"_s;
+    QTest::newRow("Cancella") << 5 << u"Command2"_s << u"Label4"_s << QString();
+    QTest::newRow("Calcola rapporto") << 8 << u"Command3"_s << u"Label9"_s << u"48.6111111111111"_s;
+}
+
+void tst_Form1::enterPressesTheFocusedButton() {
+    QFETCH(int, tabs);
+    QFETCH(QString, button);
+    QFETCH(QString, label);
+    QFETCH(QString, result);
+    type("Text3", u"3500"_s);
+    type("Text4", u"72"_s);
+    type("Text1", u"1600"_s);
+    type("Text2", u"2500"_s);
+    QTest::mouseClick(child<QPushButton>("Command1"), Qt::LeftButton);  // Label4 not empty
+    child<QLineEdit>("Text1")->setFocus();
+    for (int i = 0; i < tabs; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(QApplication::focusWidget()->objectName(), button);
+    child<QLabel>(label.toLatin1().constData())->setText(u"x"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(child<QLabel>(label.toLatin1().constData())->text(), result);
 }
 
 void tst_Form1::menuBar() {
     QStringList shown;
-    for (QAction* top : form_->findChild<QMenuBar*>()->actions()) {
+    for (QAction* top : main()->findChild<QMenuBar*>()->actions()) {
         shown << top->objectName() + u'=' + top->text();
         for (QAction* item : top->menu()->actions()) {
             shown << u"  "_s + item->objectName() + u'=' +
@@ -259,11 +357,19 @@ void tst_Form1::menuBar() {
     QCOMPARE(shown, expected);
 }
 
-void tst_Form1::accessibleNames() {
-    QCOMPARE(child<QLineEdit>("Text1")->accessibleName(), u"Inserire la Cilindrata"_s);
-    QCOMPARE(child<QLineEdit>("Text2")->accessibleName(), u"Inserire il regime di max potenza"_s);
-    QCOMPARE(child<QLineEdit>("Text3")->accessibleName(), u"Inserire il peso del trattore in Kg"_s);
-    QCOMPARE(child<QLineEdit>("Text4")->accessibleName(), u"Inserire i Cavalli del trattore"_s);
+void tst_Form1::screenReaderNamesTheTextBoxes() {
+    const std::pair<const char*, QString> named[] = {
+        {"Text1", u"Inserire la Cilindrata"_s},
+        {"Text2", u"Inserire il regime di max potenza"_s},
+        {"Text3", u"Inserire il peso del trattore in Kg"_s},
+        {"Text4", u"Inserire i Cavalli del trattore"_s},
+    };
+    for (const auto& [box, name] : named) {
+        QAccessibleInterface* accessible =
+            QAccessible::queryAccessibleInterface(child<QWidget>(box));
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), name);
+    }
 }
 
 void tst_Form1::qtTextsAreItalian() {
@@ -347,14 +453,10 @@ void tst_Form1::computeCV() {
     if (!option.isEmpty()) {
         QTest::mouseClick(child<QRadioButton>(option.toLatin1().constData()), Qt::LeftButton);
     }
-    if (via == Via::Button) {
-        QTest::mouseClick(child<QPushButton>("Command1"), Qt::LeftButton);
-    } else {
-        QVERIFY(ChooseMenuItem(form_, "file", "calcolacvmenu"));
-    }
+    Run(via, "Command1", "file", "calcolacvmenu");
     QTRY_COMPARE(child<QLabel>("Label4")->text(), result);
-    QCOMPARE(boxes_->texts(), messages);
-    for (const MessageBoxes::Seen& box : boxes_->seen()) {
+    QCOMPARE(boxes().texts(), messages);
+    for (const MessageBoxes::Seen& box : boxes().seen()) {
         QCOMPARE(box.title, u"Corvessa"_s);
         QVERIFY(!box.hasIcon);
         QCOMPARE(box.buttons.size(), 1);
@@ -369,38 +471,9 @@ void tst_Form1::computeCVFailureKeepsLastResult() {
     type("Text1", u"1e308"_s);
     type("Text2", u"10"_s);
     QTest::mouseClick(child<QPushButton>("Command1"), Qt::LeftButton);
-    QCOMPARE(boxes_->texts(), QStringList{u"Errore di calcolo: risultato troppo grande"_s});
+    QCOMPARE(boxes().texts(), QStringList{u"Errore di calcolo: risultato troppo grande"_s});
     QCOMPARE(child<QLabel>("Label4")->text(), u"32.6620822676198"_s);
-    QVERIFY(form_->isVisible());
-}
-
-void tst_Form1::clearCVFrame_data() {
-    QTest::addColumn<Via>("via");
-    QTest::newRow("button") << Via::Button;
-    QTest::newRow("menu") << Via::Menu;
-}
-
-void tst_Form1::clearCVFrame() {
-    QFETCH(Via, via);
-    type("Text1", u"4000"_s);
-    type("Text2", u"2200"_s);
-    type("Text3", u"3500"_s);
-    QTest::mouseClick(child<QCheckBox>("Check1"), Qt::LeftButton);
-    QTest::mouseClick(child<QRadioButton>("Option3"), Qt::LeftButton);
-    QTest::mouseClick(child<QPushButton>("Command1"), Qt::LeftButton);
-    QVERIFY(!child<QLabel>("Label4")->text().isEmpty());
-    if (via == Via::Button) {
-        QTest::mouseClick(child<QPushButton>("Command2"), Qt::LeftButton);
-    } else {
-        QVERIFY(ChooseMenuItem(form_, "modifica", "cancellamodulocv"));
-    }
-    QTRY_COMPARE(child<QLabel>("Label4")->text(), QString());
-    QCOMPARE(child<QLineEdit>("Text1")->text(), QString());
-    QCOMPARE(child<QLineEdit>("Text2")->text(), QString());
-    // The other frame, the check box and the options keep their state.
-    QCOMPARE(child<QLineEdit>("Text3")->text(), u"3500"_s);
-    QVERIFY(child<QCheckBox>("Check1")->isChecked());
-    QVERIFY(child<QRadioButton>("Option3")->isChecked());
+    QVERIFY(main()->isVisible());
 }
 
 void tst_Form1::optionChangeRemovesIncrease() {
@@ -466,51 +539,75 @@ void tst_Form1::computeWeightPerCV() {
 
     type("Text3", weight);
     type("Text4", power);
-    if (via == Via::Button) {
-        QTest::mouseClick(child<QPushButton>("Command3"), Qt::LeftButton);
-    } else {
-        QVERIFY(ChooseMenuItem(form_, "file", "calcolarapportopp"));
-    }
-    QTRY_COMPARE(boxes_->texts(), messages);
+    Run(via, "Command3", "file", "calcolarapportopp");
+    QTRY_COMPARE(boxes().texts(), messages);
     QCOMPARE(child<QLabel>("Label9")->text(), result);
 }
 
-void tst_Form1::clearWeightFrame_data() {
-    clearCVFrame_data();
+void tst_Form1::clearFrame_data() {
+    QTest::addColumn<Via>("via");
+    QTest::addColumn<QStringList>("cleared");
+    QTest::addColumn<QStringList>("kept");
+    const QStringList cvFields{u"Text1"_s, u"Text2"_s, u"Label4"_s};
+    const QStringList weightFields{u"Text3"_s, u"Text4"_s, u"Label9"_s};
+    QTest::newRow("Cancella") << Via::Button << cvFields << weightFields;
+    QTest::newRow("Cancella modulo CV") << Via::Menu << cvFields << weightFields;
+    QTest::newRow("Cancella (rapporto)") << Via::Button << weightFields << cvFields;
+    QTest::newRow("Cancella modulo rapporto P/P") << Via::Menu << weightFields << cvFields;
 }
 
-void tst_Form1::clearWeightFrame() {
+void tst_Form1::clearFrame() {
     QFETCH(Via, via);
+    QFETCH(QStringList, cleared);
+    QFETCH(QStringList, kept);
     type("Text1", u"4000"_s);
+    type("Text2", u"2200"_s);
     type("Text3", u"3500"_s);
     type("Text4", u"72"_s);
+    QTest::mouseClick(child<QCheckBox>("Check1"), Qt::LeftButton);
+    QTest::mouseClick(child<QRadioButton>("Option3"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>("Command1"), Qt::LeftButton);
     QTest::mouseClick(child<QPushButton>("Command3"), Qt::LeftButton);
-    if (via == Via::Button) {
-        QTest::mouseClick(child<QPushButton>("Command4"), Qt::LeftButton);
-    } else {
-        QVERIFY(ChooseMenuItem(form_, "modifica", "cancellapp"));
+    const auto text = [this](const QString& name) {
+        const QWidget* field = child<QWidget>(name.toLatin1().constData());
+        const auto* edit = qobject_cast<const QLineEdit*>(field);
+        return edit ? edit->text() : qobject_cast<const QLabel*>(field)->text();
+    };
+    QStringList before;
+    for (const QString& name : kept) {
+        before << text(name);
     }
-    QTRY_COMPARE(child<QLabel>("Label9")->text(), QString());
-    QCOMPARE(child<QLineEdit>("Text3")->text(), QString());
-    QCOMPARE(child<QLineEdit>("Text4")->text(), QString());
-    QCOMPARE(child<QLineEdit>("Text1")->text(), u"4000"_s);
+    if (cleared.contains(u"Label4"_s)) {
+        Run(via, "Command2", "modifica", "cancellamodulocv");
+    } else {
+        Run(via, "Command4", "modifica", "cancellapp");
+    }
+    for (const QString& name : cleared) {
+        QTRY_COMPARE(text(name), QString());
+    }
+    QStringList after;
+    for (const QString& name : kept) {
+        after << text(name);
+    }
+    QCOMPARE(after, before);
+    // The check box and the options keep their state.
+    QVERIFY(child<QCheckBox>("Check1")->isChecked());
+    QVERIFY(child<QRadioButton>("Option3")->isChecked());
 }
 
 void tst_Form1::exitClosesOnlyTheMainWindow_data() {
-    clearCVFrame_data();
+    QTest::addColumn<Via>("via");
+    QTest::newRow("Esci") << Via::Button;
+    QTest::newRow("File, Esci") << Via::Menu;
 }
 
 void tst_Form1::exitClosesOnlyTheMainWindow() {
     QFETCH(Via, via);
-    QVERIFY(ChooseMenuItem(form_, "convertitore", "cvkw"));
+    QVERIFY(ChooseMenuItem(main(), "convertitore", "cvkw"));
     QTRY_COMPARE(OpenWindows(), (QStringList{u"Form1"_s, u"Form2"_s}));
-    QPointer<Form1> form = form_;
-    form_->activateWindow();
-    if (via == Via::Button) {
-        QTest::mouseClick(child<QPushButton>("Command5"), Qt::LeftButton);
-    } else {
-        QVERIFY(ChooseMenuItem(form_, "file", "esci"));
-    }
+    QPointer<Form1> form = main();
+    main()->activateWindow();
+    Run(via, "Command5", "file", "esci");
     QTRY_VERIFY(!form);  // destroyed with its contents
     QCOMPARE(OpenWindows(), QStringList{u"Form2"_s});
 }

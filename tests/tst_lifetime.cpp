@@ -3,7 +3,7 @@
 #include "about/frmabout.h"
 #include "converters/converterform.h"
 #include "main_window/form1.h"
-#include "support/windows.h"
+#include "support/windowchecks.h"
 
 #include <QPushButton>
 #include <QTest>

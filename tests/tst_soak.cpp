@@ -1,9 +1,10 @@
-// Long use: every window opened and closed 500 times, and 10,000 calculations of every kind, all
-// through the real widgets. Afterwards no window or widget is left over, and the resident memory
-// has stayed within 2 MiB of what it was after the first hundred rounds.
+// Long use: every window opened and closed 500 times (CORVESSA_SOAK_ROUNDS for another count), and
+// 10,000 calculations of every kind, all through the real widgets. Afterwards no window or widget
+// is left over, and the resident memory has stayed within 2 MiB of what it was after the first
+// hundred rounds.
 #include "about/frmabout.h"
 #include "main_window/form1.h"
-#include "support/windows.h"
+#include "support/windowchecks.h"
 
 #include <QAction>
 #include <QFile>
@@ -12,6 +13,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 using namespace corvessa;
@@ -19,8 +22,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kRounds = 500;
-constexpr int kCalculationsPerRound = 20;  // of each kind: 10,000 in all
+constexpr int kDefaultRounds = 500;
+constexpr int kCalculations = 10000;  // of each kind
 constexpr int kWarmUpRounds = 100;
 constexpr qint64 kAllowedGrowth = 2 * 1024 * 1024;
 
@@ -65,8 +68,13 @@ class tst_Soak : public QObject {
 };
 
 void tst_Soak::longUse() {
+    bool isNumber = false;
+    const int rounds = std::max(kWarmUpRounds + 1,
+                                qEnvironmentVariableIntValue("CORVESSA_SOAK_ROUNDS", &isNumber));
+    const int roundCount = isNumber ? rounds : kDefaultRounds;
+    const int calculationsPerRound = kCalculations / roundCount;
     qint64 afterWarmUp = 0;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < roundCount; ++round) {
         Form1* main = ShowForm1();
         Trigger(main, "cvkw");
         Trigger(main, "kwcv");
@@ -76,8 +84,8 @@ void tst_Soak::longUse() {
         QWidget* about = Shown("frmAbout");
         QVERIFY(form2 && form3 && about);
 
-        for (int i = 0; i < kCalculationsPerRound; ++i) {
-            const QString number = QString::number(1000 + round * kCalculationsPerRound + i);
+        for (int i = 0; i < calculationsPerRound; ++i) {
+            const QString number = QString::number(1000 + round * calculationsPerRound + i);
             Child<QLineEdit>(main, "Text1")->setText(number);
             Child<QLineEdit>(main, "Text2")->setText(u"2200"_s);
             Click(main, "Command1");
@@ -108,7 +116,7 @@ void tst_Soak::longUse() {
     const qint64 atEnd = ResidentBytes();
     QVERIFY(afterWarmUp > 0);
     qInfo("resident memory after %d rounds: %lld KiB; after %d: %lld KiB", kWarmUpRounds,
-          afterWarmUp / 1024, kRounds, atEnd / 1024);
+          afterWarmUp / 1024, roundCount, atEnd / 1024);
     QVERIFY2(atEnd - afterWarmUp <= kAllowedGrowth,
              qPrintable(u"grew by %1 KiB"_s.arg((atEnd - afterWarmUp) / 1024)));
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 using namespace corvessa;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -16,14 +17,11 @@ struct Value {
     std::string bytes;
 };
 
-// A registry of keys under HKEY_LOCAL_MACHINE, files that exist, and a record of launches.
-class FixtureServices final : public SystemServices {
+// A registry of keys under HKEY_LOCAL_MACHINE and the files that exist.
+class FixtureRegistry final : public RegistryServices {
   public:
     std::map<std::string, std::map<std::string, Value>> keys;
     std::vector<std::string> files;
-    bool launchSucceeds = true;
-    bool throwOnLaunch = false;
-    std::vector<std::string> launched;
     std::vector<std::string> lookedUp;
     int openKeys = 0;
 
@@ -69,6 +67,17 @@ class FixtureServices final : public SystemServices {
         }
         return {};
     }
+};
+
+// The Windows tool over the fixture registry, with launches recorded.
+class FixtureTool final : public SystemInfoTool {
+  public:
+    explicit FixtureTool(FixtureRegistry& registry) : registry_(registry) {}
+    bool launchSucceeds = true;
+    bool throwOnLaunch = false;
+    std::vector<std::string> launched;
+
+    std::optional<std::string> Find() override { return SysInfoPathFromRegistry(registry_); }
     bool Launch(const std::string& path) override {
         if (throwOnLaunch) {
             throw std::runtime_error("launch");
@@ -76,6 +85,9 @@ class FixtureServices final : public SystemServices {
         launched.push_back(path);
         return launchSucceeds;
     }
+
+  private:
+    FixtureRegistry& registry_;
 };
 
 std::string String(const std::string& text) {
@@ -86,18 +98,19 @@ std::string String(const std::string& text) {
 
 Q_DECLARE_METATYPE(std::string)
 
+using Strings = std::vector<std::string>;
+Q_DECLARE_METATYPE(Strings)
+
 class tst_SysInfo : public QObject {
     Q_OBJECT
   private Q_SLOTS:
     void getKeyValue_data();
     void getKeyValue();
-    void launchesTheFullPathAsRead();
-    void launchesFromTheFolder();
-    void folderWithoutTheTool();
-    void nothingInTheRegistry();
-    void failuresEndInTheMessage();
+    void startSysInfo_data();
+    void startSysInfo();
+    void absoluteWindowsPaths_data();
+    void absoluteWindowsPaths();
 };
-
 void tst_SysInfo::getKeyValue_data() {
     QTest::addColumn<bool>("keyExists");
     QTest::addColumn<uint>("type");
@@ -135,62 +148,99 @@ void tst_SysInfo::getKeyValue() {
     QFETCH(bool, read);
     QFETCH(std::string, text);
 
-    FixtureServices services;
+    FixtureRegistry registry;
     if (keyExists) {
-        services.keys["K"];
+        registry.keys["K"];
         if (type != 0) {
-            services.keys["K"]["V"] = {type, bytes};
+            registry.keys["K"]["V"] = {type, bytes};
         }
     }
     std::string value = type == 3 ? "before" : "";
-    QCOMPARE(GetKeyValue(services, kHKeyLocalMachine, "K", "V", value), read);
+    QCOMPARE(GetKeyValue(registry, kHKeyLocalMachine, "K", "V", value), read);
     QCOMPARE(value, text);
-    QCOMPARE(services.openKeys, 0);  // every key opened is closed
+    QCOMPARE(registry.openKeys, 0);  // every key opened is closed
 }
 
-void tst_SysInfo::launchesTheFullPathAsRead() {
-    FixtureServices services;
-    services.keys[kMsInfoKey][kMsInfoValue] = {kRegistryString, String("C:\\missing\\msinfo.exe")};
-    services.keys[kMsInfoFolderKey][kMsInfoFolderValue] = {kRegistryString, String("C:\\tools")};
-    services.files = {"C:\\tools\\MSINFO32.EXE"};
-    QVERIFY(StartSysInfo(services));
-    QCOMPARE(services.launched, std::vector<std::string>{"C:\\missing\\msinfo.exe"});
-    QVERIFY(services.lookedUp.empty());
-    // A path that does not start is the same as no tool at all.
-    services.launchSucceeds = false;
-    QVERIFY(!StartSysInfo(services));
+void tst_SysInfo::startSysInfo_data() {
+    QTest::addColumn<std::string>("path");    // the PATH value, or none
+    QTest::addColumn<std::string>("folder");  // the MSINFO value, or none
+    QTest::addColumn<Strings>("files");
+    QTest::addColumn<QString>("launch");  // "succeeds", "fails" or "throws"
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<Strings>("launched");
+    QTest::addColumn<Strings>("lookedUp");
+
+    const std::string tool = "C:\\tools\\MSINFO32.EXE";
+    QTest::newRow("full path, launched as read without a lookup")
+        << std::string("C:\\missing\\msinfo.exe") << std::string("C:\\tools") << Strings{tool}
+        << u"succeeds"_s << true << Strings{"C:\\missing\\msinfo.exe"} << Strings{};
+    QTest::newRow("full path that does not start")
+        << std::string("C:\\missing\\msinfo.exe") << std::string("C:\\tools") << Strings{tool}
+        << u"fails"_s << false << Strings{"C:\\missing\\msinfo.exe"} << Strings{};
+    QTest::newRow("folder holding the tool")
+        << std::string() << std::string("C:\\tools") << Strings{tool} << u"succeeds"_s << true
+        << Strings{tool} << Strings{tool};
+    QTest::newRow("folder without the tool")
+        << std::string() << std::string("C:\\tools") << Strings{} << u"succeeds"_s << false
+        << Strings{} << Strings{tool};
+    QTest::newRow("nothing in the registry") << std::string() << std::string() << Strings{}
+                                             << u"succeeds"_s << false << Strings{} << Strings{};
+    QTest::newRow("full path too long for the buffer, no folder")
+        << std::string(2000, 'x') << std::string() << Strings{} << u"succeeds"_s << false
+        << Strings{} << Strings{};
+    QTest::newRow("launch throws") << std::string("C:\\msinfo.exe") << std::string() << Strings{}
+                                   << u"throws"_s << false << Strings{} << Strings{};
+    QTest::newRow("relative full path refused")
+        << std::string("msinfo32.exe") << std::string("C:\\tools") << Strings{tool} << u"succeeds"_s
+        << false << Strings{} << Strings{};
+    QTest::newRow("relative folder refused")
+        << std::string() << std::string("tools") << Strings{"tools\\MSINFO32.EXE"} << u"succeeds"_s
+        << false << Strings{} << Strings{};
 }
 
-void tst_SysInfo::launchesFromTheFolder() {
-    FixtureServices services;
-    services.keys[kMsInfoFolderKey][kMsInfoFolderValue] = {kRegistryString, String("C:\\tools")};
-    services.files = {"C:\\tools\\MSINFO32.EXE"};
-    QVERIFY(StartSysInfo(services));
-    QCOMPARE(services.launched, std::vector<std::string>{"C:\\tools\\MSINFO32.EXE"});
+void tst_SysInfo::startSysInfo() {
+    QFETCH(std::string, path);
+    QFETCH(std::string, folder);
+    QFETCH(Strings, files);
+    QFETCH(QString, launch);
+    QFETCH(bool, started);
+    QFETCH(Strings, launched);
+    QFETCH(Strings, lookedUp);
+
+    FixtureRegistry registry;
+    if (!path.empty()) {
+        registry.keys[kMsInfoKey][kMsInfoValue] = {kRegistryString, String(path)};
+    }
+    if (!folder.empty()) {
+        registry.keys[kMsInfoFolderKey][kMsInfoFolderValue] = {kRegistryString, String(folder)};
+    }
+    registry.files = files;
+    FixtureTool tool(registry);
+    tool.launchSucceeds = launch != u"fails"_s;
+    tool.throwOnLaunch = launch == u"throws"_s;
+    QCOMPARE(StartSysInfo(tool), started);
+    QCOMPARE(tool.launched, launched);
+    QCOMPARE(registry.lookedUp, lookedUp);
+    QCOMPARE(registry.openKeys, 0);
 }
 
-void tst_SysInfo::folderWithoutTheTool() {
-    FixtureServices services;
-    services.keys[kMsInfoFolderKey][kMsInfoFolderValue] = {kRegistryString, String("C:\\tools")};
-    QVERIFY(!StartSysInfo(services));
-    QCOMPARE(services.lookedUp, std::vector<std::string>{"C:\\tools\\MSINFO32.EXE"});
-    QVERIFY(services.launched.empty());
+void tst_SysInfo::absoluteWindowsPaths_data() {
+    QTest::addColumn<std::string>("path");
+    QTest::addColumn<bool>("absolute");
+    QTest::newRow("drive") << std::string("C:\\Windows\\msinfo32.exe") << true;
+    QTest::newRow("drive, forward slash") << std::string("d:/tools/msinfo32.exe") << true;
+    QTest::newRow("share") << std::string("\\\\server\\tools\\msinfo32.exe") << true;
+    QTest::newRow("file name") << std::string("msinfo32.exe") << false;
+    QTest::newRow("relative folder") << std::string("tools\\msinfo32.exe") << false;
+    QTest::newRow("relative to a drive") << std::string("C:msinfo32.exe") << false;
+    QTest::newRow("root of the current drive") << std::string("\\tools\\msinfo32.exe") << false;
+    QTest::newRow("empty") << std::string() << false;
 }
 
-void tst_SysInfo::nothingInTheRegistry() {
-    FixtureServices services;
-    QVERIFY(!StartSysInfo(services));
-    QVERIFY(services.launched.empty());
-    QVERIFY(services.lookedUp.empty());
-}
-
-void tst_SysInfo::failuresEndInTheMessage() {
-    FixtureServices services;
-    services.keys[kMsInfoKey][kMsInfoValue] = {kRegistryString, String(std::string(2000, 'x'))};
-    QVERIFY(!StartSysInfo(services));  // too long for the buffer, and no second value
-    services.keys[kMsInfoKey][kMsInfoValue] = {kRegistryString, String("C:\\msinfo.exe")};
-    services.throwOnLaunch = true;
-    QVERIFY(!StartSysInfo(services));
+void tst_SysInfo::absoluteWindowsPaths() {
+    QFETCH(std::string, path);
+    QFETCH(bool, absolute);
+    QCOMPARE(IsAbsoluteWindowsPath(path), absolute);
 }
 
 QTEST_APPLESS_MAIN(tst_SysInfo)

@@ -3,27 +3,33 @@
 
 #include "runtime/application.h"
 #include "runtime/formlayout.h"
+#include "runtime/handlerguard.h"
 #include "runtime/message.h"
 #include "runtime/version.h"
-#include "runtime/windows.h"
+#include "runtime/windowlifetime.h"
 #include "sysinfo.h"
 
+#include <QCloseEvent>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 
 namespace corvessa {
 namespace {
 
+// The picture is compiled in: showing it needs no image reader.
+#include "resources/about.xpm"
+
 using K = ControlKind;
 using F = FontKind;
 
 // The caption is replaced at load. A tool window has no task-bar entry.
-constexpr FormSpec kForm{"frmAbout", u"Informazioni", {5715, 3825}, {2340, 1935}, Qt::Tool};
+constexpr FormDesign kForm{"frmAbout", u"Informazioni", {5715, 3825}, {2340, 1935}, Qt::Tool};
 
 // clang-format off
-constexpr ControlSpec kControls[] = {
+constexpr ControlDesign kControls[] = {
     // name             kind          parent   caption                                   left  top   width height font  tab colour
-    {"picIcon",        K::Picture,   nullptr, u":/corvessa/about.xpm",                  240,  240,  480,  480},
+    {"picIcon",        K::Picture,   nullptr, u"",                                      240,  240,  480,  480},
     {"lblTitle",       K::Label,     nullptr, u"Corvessa",                             1080,  240, 4005,  345, F::Bold, 4, kBlack},
     {"Label3",         K::Label,     nullptr, kVersionCaption,                        1080,  600, 3615,  255, F::WindowDefault, 8},
     {"lblDescription", K::Label,     nullptr,
@@ -49,6 +55,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
     // Qt lets tool windows close without ending the program; this one counts as an open window.
     setAttribute(Qt::WA_QuitOnClose, true);
 
+    Control<QLabel>(this, "picIcon")->setPixmap(QPixmap(about_xpm));
     lblTitle = Control<QLabel>(this, "lblTitle");
     cmdOK = Control<QPushButton>(this, "cmdOK");
     cmdSysInfo = Control<QPushButton>(this, "cmdSysInfo");
@@ -57,8 +64,9 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
     cmdSysInfo->setAutoDefault(true);
     cmdOK->setFocus();
 
-    connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
-    connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::cmdSysInfo_Click);
+    auto* handlers = new HandlerGuard(this);
+    handlers->connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
+    handlers->connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::cmdSysInfo_Click);
     Form_Load();
 }
 
@@ -68,7 +76,7 @@ void frmAbout::Form_Load() {
 }
 
 void frmAbout::cmdOK_Click() {
-    accept();
+    close();
 }
 
 void frmAbout::cmdSysInfo_Click() {
@@ -76,7 +84,7 @@ void frmAbout::cmdSysInfo_Click() {
 }
 
 void frmAbout::StartSysInfo() {
-    if (!corvessa::StartSysInfo(PlatformServices())) {
+    if (!corvessa::StartSysInfo(PlatformSystemInfoTool())) {
         ShowMessage(this, QStringLiteral(
                               "Le informazioni sul sistema non sono disponibili in questa fase"));
     }
@@ -84,6 +92,12 @@ void frmAbout::StartSysInfo() {
 
 void frmAbout::reject() {
     cmdOK->click();
+}
+
+void frmAbout::closeEvent(QCloseEvent* event) {
+    // Closed like the other windows; a dialog would answer the close with reject(), which here
+    // presses OK and closes it again.
+    event->accept();
 }
 
 frmAbout* ShowAbout() {

@@ -14,14 +14,15 @@ class frmAbout : public QDialog {
   public:
     explicit frmAbout(QWidget* parent = nullptr);
 
-    void cmdOK_Click();
-    void cmdSysInfo_Click();
-
   protected:
     // Esc presses OK, which is both the default and the cancel button.
     void reject() override;
+    void closeEvent(QCloseEvent* event) override;
 
   private:
+    void cmdOK_Click();
+    void cmdSysInfo_Click();
+
     // Runs once, when the window is created.
     void Form_Load();
     // Starts the system information tool, or tells the user it is not available.

@@ -29,23 +29,41 @@ std::string NumberValueText(const std::string& entry, const std::string& bytes) 
     return std::to_string(value);
 }
 
+bool IsLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
 }  // namespace
 
-bool GetKeyValue(SystemServices& services, std::uint32_t KeyRoot, const std::string& KeyName,
+bool StartSysInfo(SystemInfoTool& tool) {
+    try {
+        const std::optional<std::string> path = tool.Find();
+        return path && tool.Launch(*path);
+    } catch (...) {
+        // Whatever goes wrong on the way ends in the same answer: the tool is not available.
+        return false;
+    }
+}
+
+bool GetKeyValue(RegistryServices& registry, std::uint32_t KeyRoot, const std::string& KeyName,
                  const std::string& SubKeyRef, std::string& KeyVal) {
     RegistryKey key = 0;
-    if (services.OpenKey(KeyRoot, KeyName, 0, kRegistryAccess, key) != kRegistrySuccess) {
+    if (registry.OpenKey(KeyRoot, KeyName, 0, kRegistryAccess, key) != kRegistrySuccess) {
         KeyVal.clear();
-        services.CloseKey(key);
+        registry.CloseKey(key);
         return false;
     }
     std::vector<char> buffer(kValueBufferSize, '\0');
     std::uint32_t size = kValueBufferSize;
     std::uint32_t type = 0;
-    if (services.QueryValue(key, SubKeyRef, type, buffer.data(), size) != kRegistrySuccess ||
+    if (registry.QueryValue(key, SubKeyRef, type, buffer.data(), size) != kRegistrySuccess ||
         size > kValueBufferSize) {
         KeyVal.clear();
-        services.CloseKey(key);
+        registry.CloseKey(key);
         return false;
     }
     // A value of size 0 is the empty text; a string's terminating zero is not part of it.
@@ -58,26 +76,32 @@ bool GetKeyValue(SystemServices& services, std::uint32_t KeyRoot, const std::str
     } else if (type == kRegistryNumber) {
         KeyVal = NumberValueText(KeyVal, kept);
     }
-    services.CloseKey(key);
+    registry.CloseKey(key);
     return true;
 }
 
-bool StartSysInfo(SystemServices& services) {
-    try {
-        std::string path;
-        if (GetKeyValue(services, kHKeyLocalMachine, kMsInfoKey, kMsInfoValue, path)) {
-            // The full path is launched as read, without looking it up first.
-            return services.Launch(path);
+bool IsAbsoluteWindowsPath(const std::string& path) {
+    const bool drive =
+        path.size() >= 3 && IsLetter(path[0]) && path[1] == ':' && IsSeparator(path[2]);
+    const bool share =
+        path.size() >= 3 && IsSeparator(path[0]) && IsSeparator(path[1]) && !IsSeparator(path[2]);
+    return drive || share;
+}
+
+std::optional<std::string> SysInfoPathFromRegistry(RegistryServices& registry) {
+    std::string path;
+    if (GetKeyValue(registry, kHKeyLocalMachine, kMsInfoKey, kMsInfoValue, path)) {
+        // The full path is taken as read, without looking the file up first.
+        if (!IsAbsoluteWindowsPath(path)) {
+            return std::nullopt;
         }
-        if (GetKeyValue(services, kHKeyLocalMachine, kMsInfoFolderKey, kMsInfoFolderValue, path) &&
-            !services.FindFile(path + kMsInfoFile).empty()) {
-            return services.Launch(path + kMsInfoFile);
-        }
-        return false;
-    } catch (...) {
-        // Whatever goes wrong on the way ends in the same answer: the tool is not available.
-        return false;
+        return path;
     }
+    if (GetKeyValue(registry, kHKeyLocalMachine, kMsInfoFolderKey, kMsInfoFolderValue, path) &&
+        IsAbsoluteWindowsPath(path) && !registry.FindFile(path + kMsInfoFile).empty()) {
+        return path + kMsInfoFile;
+    }
+    return std::nullopt;
 }
 
 }  // namespace corvessa

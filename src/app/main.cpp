@@ -5,16 +5,9 @@
 
 #include <QApplication>
 
-#ifdef CORVESSA_STARTUP_PROBE
-#include "startupprobe.h"
-#endif
-
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     corvessa::SetUpApplication();
-    [[maybe_unused]] QWidget* window = corvessa::ShowForm1();
-#ifdef CORVESSA_STARTUP_PROBE
-    corvessa::bench::InstallStartupProbe(window);  // the benchmark's build only
-#endif
+    corvessa::ShowForm1();
     return QApplication::exec();
 }

@@ -10,17 +10,16 @@
 
 namespace corvessa {
 
-inline constexpr double kCVPerKW = 1.36;
-inline constexpr double kKWToCVFactor = 1.3636364;
+enum class ConverterKind { CvToKw, KwToCv };
+
+inline constexpr double kCvToKwDivisor = 1.36;
+inline constexpr double kKwToCvFactor = 1.3636364;
 
 CheckedValue CvToKw(double cv);
 CheckedValue KwToCv(double kw);
 
-using PowerConversion = CheckedValue (*)(double);
-
-// A converter window's calculation: the input as typed, the conversion, and the message shown when
-// the input is empty (then nothing is computed).
-CalculationOutcome ConvertPower(const QString& input, PowerConversion convert,
-                                const QString& emptyMessage);
+// A converter window's calculation on its input as typed: the converted power, or, for an empty
+// input, the window's message and nothing computed.
+CalculationOutcome ConvertPower(const QString& input, ConverterKind kind);
 
 }  // namespace corvessa

@@ -2,8 +2,9 @@
 #include "converterform.h"
 
 #include "runtime/formlayout.h"
+#include "runtime/handlerguard.h"
 #include "runtime/message.h"
-#include "runtime/windows.h"
+#include "runtime/windowlifetime.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -15,11 +16,9 @@ namespace corvessa {
 
 // What differs between the two converter windows.
 struct ConverterDesign {
-    FormSpec form;
+    FormDesign form;
     QStringView inputLabel;
     QStringView outputLabel;
-    PowerConversion convert;
-    QStringView emptyMessage;
     std::array<const char*, 4> focusOrder;
     const char* initialFocus;
     bool clearResultFirst;
@@ -34,8 +33,6 @@ constexpr ConverterDesign kForm2{
     {"Form2", u"Convertitore CV - Kw", {3855, 2070}, {7905, 915}},
     u"Inserire CV",
     u"I Kw sono",
-    CvToKw,
-    u"Inserisci i CV",
     {"Text1", "Command1", "Command2", "Command3"},
     "Text1",
     true,
@@ -45,8 +42,6 @@ constexpr ConverterDesign kForm3{
     {"Form3", u"Convertitore Kw - CV", {3855, 2085}, {7905, 3780}},
     u"Inserire Kw",
     u"I CV sono",
-    KwToCv,
-    u"Inserisci i Kw",
     {"Command3", "Command2", "Command1", "Text1"},
     "Command3",
     false,
@@ -59,10 +54,10 @@ const ConverterDesign& Design(ConverterKind kind) {
 }  // namespace
 
 ConverterForm::ConverterForm(ConverterKind kind, QWidget* parent)
-    : QWidget(parent), design_(Design(kind)) {
+    : QWidget(parent), kind_(kind), design_(Design(kind)) {
     // The buttons keep the window's default font.
     // clang-format off
-    const ControlSpec controls[] = {
+    const ControlDesign controls[] = {
         // name       kind            parent   caption               left  top   width height font
         {"Label1",   K::Label,       nullptr, design_.inputLabel,   240,  240, 1215,  255, F::Bold},
         {"Text1",    K::TextBox,     nullptr, u"",                 1680,  120, 1935,  375, F::LargeBold, 0, kBlue},
@@ -80,7 +75,7 @@ ConverterForm::ConverterForm(ConverterKind kind, QWidget* parent)
     Command1 = Control<QPushButton>(this, "Command1");
     Command2 = Control<QPushButton>(this, "Command2");
     Command3 = Control<QPushButton>(this, "Command3");
-    Text1->setAccessibleName(design_.inputLabel.toString());
+    Control<QLabel>(this, "Label1")->setBuddy(Text1);
 
     for (std::size_t i = 1; i < design_.focusOrder.size(); ++i) {
         QWidget::setTabOrder(Control<QWidget>(this, design_.focusOrder[i - 1]),
@@ -88,9 +83,10 @@ ConverterForm::ConverterForm(ConverterKind kind, QWidget* parent)
     }
     Control<QWidget>(this, design_.initialFocus)->setFocus();
 
-    connect(Command1, &QPushButton::clicked, this, &ConverterForm::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &ConverterForm::Command2_Click);
-    connect(Command3, &QPushButton::clicked, this, &ConverterForm::Command3_Click);
+    auto* handlers = new HandlerGuard(this);
+    handlers->connect(Command1, &QPushButton::clicked, this, &ConverterForm::Command1_Click);
+    handlers->connect(Command2, &QPushButton::clicked, this, &ConverterForm::Command2_Click);
+    handlers->connect(Command3, &QPushButton::clicked, this, &ConverterForm::Command3_Click);
 }
 
 void ConverterForm::Command1_Click() {
@@ -108,9 +104,7 @@ void ConverterForm::Command2_Click() {
 }
 
 void ConverterForm::Command3_Click() {
-    PresentOutcome(this,
-                   ConvertPower(Text1->text(), design_.convert, design_.emptyMessage.toString()),
-                   Label3);
+    PresentOutcome(this, ConvertPower(Text1->text(), kind_), Label3);
 }
 
 ConverterForm* ShowConverter(ConverterKind kind) {

@@ -12,8 +12,6 @@ class QPushButton;
 
 namespace corvessa {
 
-enum class ConverterKind { CvToKw, KwToCv };
-
 struct ConverterDesign;
 
 class ConverterForm : public QWidget {
@@ -21,11 +19,12 @@ class ConverterForm : public QWidget {
   public:
     explicit ConverterForm(ConverterKind kind, QWidget* parent = nullptr);
 
+  private:
     void Command1_Click();
     void Command2_Click();
     void Command3_Click();
 
-  private:
+    ConverterKind kind_;
     const ConverterDesign& design_;
     QLineEdit* Text1;
     QLabel* Label3;

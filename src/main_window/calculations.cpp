@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace corvessa {
 
@@ -13,6 +14,16 @@ namespace corvessa {
 static_assert(std::bit_cast<std::uint64_t>(kCVDivisor) == 0x40FDE622A95439A4);
 
 namespace {
+
+// The increase for each engine type; an aspirated engine, or none chosen, has none.
+struct EngineIncrease {
+    EngineType engine;
+    double percent;
+};
+constexpr EngineIncrease kEngineIncreases[] = {
+    {EngineType::Turbocharged, 21},
+    {EngineType::TurboIntercooler, 40},
+};
 
 // Reads back a text this program wrote. A value whose 15-digit text lies beyond the largest double
 // is an overflow; a text that is not a number (never expected) is an invalid operation rather than
@@ -36,30 +47,19 @@ CheckedValue ThroughText(double value) {
 }  // namespace
 
 CheckedText AddPercent(const QString& resultText, double percent) {
-    const CheckedValue current = ReadResult(resultText);
-    if (current.failure) {
-        return {{}, current.failure};
-    }
-    const CheckedValue scaled = CheckedMultiply(current.value, percent);
-    if (scaled.failure) {
-        return {{}, scaled.failure};
-    }
-    const CheckedValue divided = CheckedDivide(scaled.value, 100);
-    if (divided.failure) {
-        return {{}, divided.failure};
-    }
-    const CheckedValue increment = ThroughText(divided.value);
-    if (increment.failure) {
-        return {{}, increment.failure};
-    }
-    const CheckedValue sum = CheckedAdd(current.value, increment.value);
+    const CheckedValue sum = ReadResult(resultText).then([percent](double current) {
+        return CheckedMultiply(current, percent)
+            .then([](double scaled) { return CheckedDivide(scaled, 100); })
+            .then(ThroughText)
+            .then([current](double increment) { return CheckedAdd(current, increment); });
+    });
     if (sum.failure) {
         return {{}, sum.failure};
     }
     return {NumberText(sum.value), std::nullopt};
 }
 
-CalculationOutcome ComputeCV(const CVInput& input) {
+CalculationOutcome CalculateCV(const CVInput& input) {
     CalculationOutcome outcome;
     if (IsEmpty(input.displacement)) {
         outcome.messages << QStringLiteral("Inserire la cilindrata");
@@ -69,48 +69,38 @@ CalculationOutcome ComputeCV(const CVInput& input) {
     }
     const double speed = LeadingNumber(input.speed);
     const double displacement = LeadingNumber(input.displacement);
-    const CheckedValue product = CheckedMultiply(displacement, speed);
-    if (product.failure) {
-        outcome.failure = product.failure;
-        return outcome;
-    }
-    const CheckedValue base = ThroughText(product.value);
-    if (base.failure) {
-        outcome.failure = base.failure;
-        return outcome;
-    }
-    const CheckedValue estimate = CheckedDivide(base.value, kCVDivisor);
+    const CheckedValue estimate =
+        CheckedMultiply(displacement, speed).then(ThroughText).then([](double base) {
+            return CheckedDivide(base, kCVDivisor);
+        });
     if (estimate.failure) {
         outcome.failure = estimate.failure;
         return outcome;
     }
-    QString shown = NumberText(estimate.value);
-    outcome.result = shown;
+    outcome.result = NumberText(estimate.value);
 
     // The increases compound: each one raises the text the previous one wrote.
-    const auto raise = [&](double percent) {
-        const CheckedText raised = AddPercent(shown, percent);
+    std::vector<double> increases;
+    if (input.fourValves) {
+        increases.push_back(kFourValvesPercent);
+    }
+    for (const EngineIncrease& increase : kEngineIncreases) {
+        if (input.engine == increase.engine) {
+            increases.push_back(increase.percent);
+        }
+    }
+    for (const double percent : increases) {
+        const CheckedText raised = AddPercent(*outcome.result, percent);
         if (raised.failure) {
             outcome.failure = raised.failure;
-            return false;
+            break;
         }
-        shown = raised.text;
-        outcome.result = shown;
-        return true;
-    };
-    if (input.fourValves && !raise(kFourValvesPercent)) {
-        return outcome;
-    }
-    if (input.engine == EngineType::Turbocharged && !raise(kTurbochargedPercent)) {
-        return outcome;
-    }
-    if (input.engine == EngineType::TurboIntercooler && !raise(kTurboIntercoolerPercent)) {
-        return outcome;
+        outcome.result = raised.text;
     }
     return outcome;
 }
 
-CalculationOutcome ComputeWeightPerCV(const QString& weight, const QString& power) {
+CalculationOutcome CalculateWeightPerCV(const QString& weight, const QString& power) {
     CalculationOutcome outcome;
     if (IsEmpty(weight)) {
         outcome.messages << QStringLiteral("Inserire il peso del trattore in kg");

@@ -1,9 +1,9 @@
 // The main window's two calculations, on the texts and states of its fields.
 //
-// ComputeCV estimates an engine's power in CV from displacement and engine speed and raises it
+// CalculateCV estimates an engine's power in CV from displacement and engine speed and raises it
 // step by step for four valves and for turbocharging; each step passes the result through its text,
-// so every intermediate value is the 15-digit number the user would see. ComputeWeightPerCV divides
-// a tractor's weight by its power.
+// so every intermediate value is the 15-digit number the user would see. CalculateWeightPerCV
+// divides a tractor's weight by its power.
 #pragma once
 
 #include "runtime/outcome.h"
@@ -15,8 +15,6 @@ namespace corvessa {
 // The product of displacement and engine speed divided by this gives the estimate in CV.
 inline constexpr double kCVDivisor = 122466.166340089;
 inline constexpr double kFourValvesPercent = 7;
-inline constexpr double kTurbochargedPercent = 21;
-inline constexpr double kTurboIntercoolerPercent = 40;
 
 enum class EngineType { None, Aspirated, Turbocharged, TurboIntercooler };
 
@@ -36,9 +34,11 @@ struct CheckedText {
 // its text would show.
 CheckedText AddPercent(const QString& resultText, double percent);
 
-CalculationOutcome ComputeCV(const CVInput& input);
+// The horsepower frame's calculation: the estimate, raised for four valves, then for the engine
+// type (21 percent turbocharged, 40 percent turbo intercooler).
+CalculationOutcome CalculateCV(const CVInput& input);
 
-// `weight` is Text3 and `power` is Text4, as typed.
-CalculationOutcome ComputeWeightPerCV(const QString& weight, const QString& power);
+// The weight-to-power frame's calculation: `weight` is Text3 and `power` is Text4, as typed.
+CalculationOutcome CalculateWeightPerCV(const QString& weight, const QString& power);
 
 }  // namespace corvessa

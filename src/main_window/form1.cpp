@@ -5,8 +5,9 @@
 #include "calculations.h"
 #include "converters/converterform.h"
 #include "runtime/formlayout.h"
+#include "runtime/handlerguard.h"
 #include "runtime/message.h"
-#include "runtime/windows.h"
+#include "runtime/windowlifetime.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcutEvent>
 
 namespace corvessa {
 namespace {
@@ -25,10 +27,10 @@ using F = FontKind;
 // The frames' captions are drawn in the classic Windows desktop colour.
 constexpr int kDesktopColour = 0x00A56E3A;
 
-constexpr FormSpec kForm{"Form1", u"Calcolatore Corvessa - MORVAKEL", {7830, 7590}, {210, 780}};
+constexpr FormDesign kForm{"Form1", u"Calcolatore Corvessa - MORVAKEL", {7830, 7590}, {210, 780}};
 
 // clang-format off
-constexpr ControlSpec kControls[] = {
+constexpr ControlDesign kControls[] = {
     // name        kind              parent    caption                                            left  top   width height font          tab colour
     {"Frame1",   K::Frame,        nullptr,  u"CALCOLO CAVALLI",                                   120,  240, 7575, 3855, F::Bold,      19, kDesktopColour},
     {"Text1",    K::TextBox,      "Frame1", u"",                                                  240,  720, 2415,  405, F::LargeBold,  0, kBlue},
@@ -85,11 +87,14 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
     const std::pair<QLineEdit*, const char*> described[] = {
         {Text1, "Label1"}, {Text2, "Label2"}, {Text3, "Label6"}, {Text4, "Label7"}};
     for (const auto& [box, label] : described) {
-        box->setAccessibleName(Control<QLabel>(this, label)->text());
+        Control<QLabel>(this, label)->setBuddy(box);
     }
 
+    handlers_ = new HandlerGuard(this);
     createMenus();
     createConnections();
+    Command1->installEventFilter(this);
+    menuBar_->installEventFilter(this);
     Text1->setFocus();
 }
 
@@ -135,19 +140,32 @@ void Form1::createMenus() {
 }
 
 void Form1::createConnections() {
-    connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
-    connect(Command3, &QPushButton::clicked, this, &Form1::Command3_Click);
-    connect(Command4, &QPushButton::clicked, this, &Form1::Command4_Click);
-    connect(Command5, &QPushButton::clicked, this, &Form1::Command5_Click);
-    connect(calcolacvmenu, &QAction::triggered, this, &Form1::calcolacvmenu_Click);
-    connect(calcolarapportopp, &QAction::triggered, this, &Form1::calcolarapportopp_Click);
-    connect(esci, &QAction::triggered, this, &Form1::esci_Click);
-    connect(cancellamodulocv, &QAction::triggered, this, &Form1::cancellamodulocv_Click);
-    connect(cancellapp, &QAction::triggered, this, &Form1::cancellapp_Click);
-    connect(cvkw, &QAction::triggered, this, &Form1::cvkw_Click);
-    connect(kwcv, &QAction::triggered, this, &Form1::kwcv_Click);
-    connect(informazioni, &QAction::triggered, this, &Form1::informazioni_Click);
+    handlers_->connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
+    handlers_->connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
+    handlers_->connect(Command3, &QPushButton::clicked, this, &Form1::Command3_Click);
+    handlers_->connect(Command4, &QPushButton::clicked, this, &Form1::Command4_Click);
+    handlers_->connect(Command5, &QPushButton::clicked, this, &Form1::Command5_Click);
+    handlers_->connect(calcolacvmenu, &QAction::triggered, this, &Form1::calcolacvmenu_Click);
+    handlers_->connect(calcolarapportopp, &QAction::triggered, this,
+                       &Form1::calcolarapportopp_Click);
+    handlers_->connect(esci, &QAction::triggered, this, &Form1::esci_Click);
+    handlers_->connect(cancellamodulocv, &QAction::triggered, this, &Form1::cancellamodulocv_Click);
+    handlers_->connect(cancellapp, &QAction::triggered, this, &Form1::cancellapp_Click);
+    handlers_->connect(cvkw, &QAction::triggered, this, &Form1::cvkw_Click);
+    handlers_->connect(kwcv, &QAction::triggered, this, &Form1::kwcv_Click);
+    handlers_->connect(informazioni, &QAction::triggered, this, &Form1::informazioni_Click);
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    // Alt+C is ambiguous between the button and the menu; the shortcut map offers it to each in
+    // turn. Whichever gets it, the button is pressed.
+    if (event->type() == QEvent::Shortcut &&
+        static_cast<QShortcutEvent*>(event)->key() ==
+            QKeySequence(QKeyCombination(Qt::AltModifier, Qt::Key_C))) {
+        Command1->animateClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Form1::Command1_Click() {
@@ -199,7 +217,7 @@ void Form1::ComputeCV() {
     } else if (Option3->isChecked()) {
         input.engine = EngineType::TurboIntercooler;
     }
-    PresentOutcome(this, corvessa::ComputeCV(input), Label4);
+    PresentOutcome(this, CalculateCV(input), Label4);
 }
 
 void Form1::ClearCVFrame() {
@@ -210,7 +228,7 @@ void Form1::ClearCVFrame() {
 }
 
 void Form1::ComputeWeightPerCV() {
-    PresentOutcome(this, corvessa::ComputeWeightPerCV(Text3->text(), Text4->text()), Label9);
+    PresentOutcome(this, CalculateWeightPerCV(Text3->text(), Text4->text()), Label9);
 }
 
 void Form1::ClearWeightFrame() {

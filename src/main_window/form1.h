@@ -14,11 +14,19 @@ class QRadioButton;
 
 namespace corvessa {
 
+class HandlerGuard;
+
 class Form1 : public QWidget {
     Q_OBJECT
   public:
     explicit Form1(QWidget* parent = nullptr);
 
+  protected:
+    // "&Calcola CV" and the menu "&Convertitore" share their access key: Alt+C presses the button,
+    // and the menu opens from the menu bar's keyboard navigation (Alt, then C or the arrows).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
     // Each button and menu item has a handler of its own; a menu item that repeats a button does
     // exactly what the button does.
     void Command1_Click();
@@ -35,7 +43,6 @@ class Form1 : public QWidget {
     void kwcv_Click();
     void informazioni_Click();
 
-  private:
     void createMenus();
     void createConnections();
 
@@ -60,6 +67,7 @@ class Form1 : public QWidget {
     QLabel* Label9;
     QPushButton* Command5;
 
+    HandlerGuard* handlers_;
     QMenuBar* menuBar_;
     QAction* calcolacvmenu;
     QAction* calcolarapportopp;

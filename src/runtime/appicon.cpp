@@ -1,12 +1,24 @@
 // The application icon, drawn at 16×16 and 32×32 in 16 colours.
 #include "appicon.h"
 
-namespace corvessa {
+#include <QPixmap>
 
-QIcon ApplicationIcon() {
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/corvessa/tractor16.xpm"), QSize(16, 16));
-    icon.addFile(QStringLiteral(":/corvessa/tractor32.xpm"), QSize(32, 32));
+namespace corvessa {
+namespace {
+
+// The pictures are compiled in: reading them needs no image reader.
+#include "resources/tractor16.xpm"
+#include "resources/tractor32.xpm"
+
+}  // namespace
+
+const QIcon& ApplicationIcon() {
+    static const QIcon icon = [] {
+        QIcon built;
+        built.addPixmap(QPixmap(tractor16_xpm));
+        built.addPixmap(QPixmap(tractor32_xpm));
+        return built;
+    }();
     return icon;
 }
 

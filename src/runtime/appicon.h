@@ -5,6 +5,8 @@
 
 namespace corvessa {
 
-QIcon ApplicationIcon();
+// Built once and shared: a new icon per window would make the window system keep a copy of its
+// pixmaps for every window ever opened.
+const QIcon& ApplicationIcon();
 
 }  // namespace corvessa

@@ -11,9 +11,16 @@ namespace corvessa {
 
 enum class ArithmeticFailure { InvalidOperation, DivisionByZero, Overflow };
 
+// A value, or the failure that ended the calculation before it. Steps chain with `then`: after a
+// failure the later steps do not run and the failure passes on, so it is reported once.
 struct CheckedValue {
     double value = 0;
     std::optional<ArithmeticFailure> failure;
+
+    template <typename Step>
+    CheckedValue then(Step step) const {
+        return failure ? *this : CheckedValue(step(value));
+    }
 };
 
 CheckedValue CheckedMultiply(double left, double right);

@@ -4,6 +4,7 @@
 #include "appicon.h"
 #include "designwidgets.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QGroupBox>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -27,10 +29,72 @@ namespace {
 // rather than letting Qt substitute it, spares a fruitless font search at start-up.
 const QString& DesignFace() {
     static const QString face = [] {
-        const QString designed = QStringLiteral("MS Sans Serif");
-        return QFontDatabase::hasFamily(designed) ? designed : QStringLiteral("Liberation Sans");
+        for (const char* candidate :
+             {"MS Sans Serif", "Liberation Sans", "Arimo", "Nimbus Sans", "Nimbus Sans L"}) {
+            const QString family = QLatin1StringView(candidate);
+            if (QFontDatabase::hasFamily(family)) {
+                return family;
+            }
+        }
+        return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
     }();
     return face;
+}
+
+// Below this a caption would no longer be legible; no caption of the design comes near it.
+constexpr qreal kSmallestPointSize = 6;
+
+// Whether the caption of a button, check box, option button or frame shows whole at `font`.
+bool CaptionFits(const QWidget* control, const QFont& font) {
+    const QFontMetrics metrics(font);
+    const QStyle* style = control->style();
+    if (const auto* frame = qobject_cast<const QGroupBox*>(control)) {
+        return metrics.horizontalAdvance(frame->title()) + 2 * metrics.averageCharWidth() <=
+               frame->width();
+    }
+    const auto* button = qobject_cast<const QAbstractButton*>(control);
+    if (!button) {
+        return true;
+    }
+    const int textWidth = metrics.horizontalAdvance(QString(button->text()).remove(u'&'));
+    int needed = 0;
+    if (qobject_cast<const QPushButton*>(button)) {
+        needed = textWidth + 2 * style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+    } else {
+        const bool check = qobject_cast<const QCheckBox*>(button);
+        needed = textWidth +
+                 style->pixelMetric(
+                     check ? QStyle::PM_IndicatorWidth : QStyle::PM_ExclusiveIndicatorWidth,
+                     nullptr, button) +
+                 style->pixelMetric(
+                     check ? QStyle::PM_CheckBoxLabelSpacing : QStyle::PM_RadioButtonLabelSpacing,
+                     nullptr, button) +
+                 2;  // the focus rectangle around the text
+    }
+    return needed <= button->width() && metrics.height() <= button->height();
+}
+
+// Shrinks the control's font until its caption shows whole.
+void FitCaption(QWidget* control) {
+    QFont font = control->font();
+    while (!CaptionFits(control, font) && font.pointSizeF() > kSmallestPointSize) {
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+    }
+    control->setFont(font);
+}
+
+// A check box or option button at least as tall as the indicator the style draws, at any scale;
+// its designed top left corner stays where it is.
+void FitIndicator(QWidget* control) {
+    const bool check = qobject_cast<QCheckBox*>(control);
+    if (!check && !qobject_cast<QRadioButton*>(control)) {
+        return;
+    }
+    const int indicator = control->style()->pixelMetric(
+        check ? QStyle::PM_IndicatorHeight : QStyle::PM_ExclusiveIndicatorHeight, nullptr, control);
+    if (control->height() < indicator) {
+        control->resize(control->width(), indicator);
+    }
 }
 
 QColor FromColourRef(int bgr) {
@@ -46,7 +110,7 @@ void SetTextColour(QWidget* widget, QPalette::ColorRole role, int colour) {
     widget->setPalette(palette);
 }
 
-QWidget* CreateControl(const ControlSpec& item, QWidget* parent) {
+QWidget* CreateControl(const ControlDesign& item, QWidget* parent) {
     switch (item.kind) {
         case ControlKind::Frame:
             return new FrameBox(
@@ -64,7 +128,9 @@ QWidget* CreateControl(const ControlSpec& item, QWidget* parent) {
             return new QCheckBox(item.caption.toString(), parent);
         case ControlKind::Button: {
             auto* button = new QPushButton(item.caption.toString(), parent);
-            button->setAutoDefault(false);
+            // Enter presses the focused button, as Space does. Outside a dialog this makes no
+            // button a default button.
+            button->setAutoDefault(true);
             return button;
         }
         case ControlKind::Label: {
@@ -91,16 +157,13 @@ QWidget* CreateControl(const ControlSpec& item, QWidget* parent) {
         case ControlKind::Line:
             return new LineWidget(
                 item.colour == kDefaultColour ? QColor() : FromColourRef(item.colour), parent);
-        case ControlKind::Picture: {
-            auto* picture = new QLabel(parent);
-            picture->setPixmap(QPixmap(item.caption.toString()));
-            return picture;
-        }
+        case ControlKind::Picture:
+            return new QLabel(parent);
     }
     return nullptr;
 }
 
-QRect Geometry(const ControlSpec& item, qreal dpi) {
+QRect Geometry(const ControlDesign& item, qreal dpi) {
     const auto px = [dpi](int twips) { return TwipsToPixels(twips, dpi); };
     if (item.kind == ControlKind::Line) {
         // A line of width w covers w pixels across, starting at its designed coordinate.
@@ -128,7 +191,7 @@ int TwipsToPixels(int twips, qreal dpi) {
     return int(std::lround(twips * dpi / 1440.0));
 }
 
-void BuildForm(QWidget* window, const FormSpec& form, std::span<const ControlSpec> controls) {
+void BuildForm(QWidget* window, const FormDesign& form, std::span<const ControlDesign> controls) {
     window->setObjectName(QLatin1StringView(form.name));
     window->setWindowTitle(form.caption.toString());
     window->setWindowIcon(ApplicationIcon());
@@ -151,13 +214,15 @@ void BuildForm(QWidget* window, const FormSpec& form, std::span<const ControlSpe
 
     QHash<QByteArray, QWidget*> frames;
     std::vector<std::pair<int, QWidget*>> focusChain;
-    for (const ControlSpec& item : controls) {
+    for (const ControlDesign& item : controls) {
         QWidget* parent = item.parent ? frames.value(item.parent) : client;
         Q_ASSERT_X(parent, "BuildForm", item.name);
         QWidget* control = CreateControl(item, parent);
         control->setObjectName(QLatin1StringView(item.name));
         control->setFont(DesignFont(item.font));
         control->setGeometry(Geometry(item, dpi));
+        FitIndicator(control);
+        FitCaption(control);
         if (item.kind == ControlKind::Frame) {
             frames.insert(item.name, control);
         }

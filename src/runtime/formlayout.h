@@ -24,7 +24,7 @@ enum class ControlKind {
     Label,         // FittedLabel
     ResultLabel,   // FittedLabel, filled with the window background colour
     Line,          // LineWidget
-    Picture,       // QLabel showing a pixmap from the resources
+    Picture,       // QLabel; the window gives it its picture
 };
 
 enum class FontKind {
@@ -40,11 +40,11 @@ inline constexpr int kBlack = 0x00000000;
 inline constexpr int kWhite = 0x00FFFFFF;
 inline constexpr int kGrey = 0x00808080;
 
-struct ControlSpec {
+struct ControlDesign {
     const char* name;
     ControlKind kind;
-    const char* parent;   // the frame that holds the control, or nullptr for the window
-    QStringView caption;  // for a Picture, the resource path of its image
+    const char* parent;  // the frame that holds the control, or nullptr for the window
+    QStringView caption;
     // For a Line: the start point and the offset to its end point.
     int left, top, width, height;
     FontKind font = FontKind::WindowDefault;
@@ -54,12 +54,14 @@ struct ControlSpec {
     bool wraps = false;
 };
 
+// The designed font in the face in use: "MS Sans Serif" where it is installed, else the first
+// installed face with the same metrics, else the system's general font.
 QFont DesignFont(FontKind kind);
 
 // Converts twips to pixels at the given logical DPI.
 int TwipsToPixels(int twips, qreal dpi);
 
-struct FormSpec {
+struct FormDesign {
     const char* name;
     QStringView caption;
     QSize clientTwips;
@@ -69,8 +71,10 @@ struct FormSpec {
 
 // Makes `window` the designed form: its name, caption, the application icon, a fixed single border
 // without minimize and maximize, a client area holding the controls, the focus chain ordered by
-// the tab column, and the designed position.
-void BuildForm(QWidget* window, const FormSpec& form, std::span<const ControlSpec> controls);
+// the tab column, and the designed position. A caption that the face in use would clip is drawn a
+// little smaller, and a check box or option button is at least as tall as its indicator. Enter
+// presses the focused button.
+void BuildForm(QWidget* window, const FormDesign& form, std::span<const ControlDesign> controls);
 
 // Finds a designed control; every name looked up is in the window's table.
 template <typename T>

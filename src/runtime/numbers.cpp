@@ -2,46 +2,33 @@
 #include "numbers.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <string>
 #include <string_view>
 
 namespace corvessa {
 namespace {
 
-// The characters besides the separator that a number's text can hold: digits, exponent, signs.
-constexpr auto kNumberCharacters = [] {
-    std::array<bool, 128> table{};
-    for (char c = '0'; c <= '9'; ++c) {
-        table[std::size_t(c)] = true;
-    }
-    for (char c : {'e', 'E', '+', '-'}) {
-        table[std::size_t(c)] = true;
-    }
-    return table;
-}();
-
-// Copies the characters at the start of the text that a number can be made of to `out`, as ASCII,
-// with the separator as ".", and returns how many there are. std::from_chars then reads the number
-// among them: "[digits][.digits]" with at least one digit, and an exponent only when digits follow
-// the "e". `out` has room for the whole text.
-std::size_t CopyNumberCharacters(QStringView text, char16_t separator, char* out) {
-    char* const first = out;
-    for (const QChar character : text) {
-        const char16_t c = character.unicode();
-        if (c < kNumberCharacters.size() && kNumberCharacters[c]) {
-            *out++ = char(c);
-        } else if (c == separator) {
-            *out++ = '.';
+// The characters at the start of the text that a number can be made of, as ASCII, with the
+// separator as ".": digits, the separator, exponent letters and signs. std::from_chars then reads
+// the number among them: "[digits][.digits]" with at least one digit, and an exponent only when
+// digits follow the "e".
+std::string NumberCharacters(QStringView text, QStringView separator) {
+    std::string plain;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if ((c >= u'0' && c <= u'9') || c == u'e' || c == u'E' || c == u'+' || c == u'-') {
+            plain += char(c);
+        } else if (!separator.isEmpty() && text.sliced(i).startsWith(separator)) {
+            plain += '.';
+            i += separator.size() - 1;
         } else {
             break;
         }
     }
-    return std::size_t(out - first);
+    return plain;
 }
 
 struct ReadNumber {
@@ -72,46 +59,32 @@ bool BeyondLargest(std::string_view plain) {
 
 // Reads the number at the start of the text: an optional sign, then what std::from_chars reads. A
 // number beyond the range of a double is an infinity of its sign, one too small is zero.
-ReadNumber Read(QStringView text, char16_t separator) {
+ReadNumber Read(QStringView text, QStringView separator) {
     qsizetype signLength = 0;
     bool negative = false;
     if (!text.isEmpty() && (text.front() == u'+' || text.front() == u'-')) {
         negative = text.front() == u'-';
         signLength = 1;
     }
-    const QStringView rest = text.sliced(signLength);
-    // Numbers the program writes fit on the stack; a long typed text gets room of its own.
-    char stack[64];
-    std::unique_ptr<char[]> heap;
-    char* const first = std::size_t(rest.size()) <= sizeof stack
-                            ? stack
-                            : (heap = std::make_unique<char[]>(std::size_t(rest.size()))).get();
-    const std::size_t length = CopyNumberCharacters(rest, separator, first);
-    if (length == 0 || first[0] == '-' || first[0] == '+') {
+    const std::string plain = NumberCharacters(text.sliced(signLength), separator);
+    if (plain.empty() || plain.front() == '-' || plain.front() == '+') {
         return {};  // no digits, or a second sign
     }
     double value = 0;
-    const auto [end, error] = std::from_chars(first, first + length, value);
+    const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
     if (error == std::errc::invalid_argument) {
         return {};
     }
     if (error == std::errc::result_out_of_range) {
-        value = BeyondLargest({first, std::size_t(end - first)})
+        value = BeyondLargest({plain.data(), std::size_t(end - plain.data())})
                     ? std::numeric_limits<double>::infinity()
                     : 0.0;
     }
-    return {signLength + (end - first), negative ? -value : value};
-}
-
-// The locale's decimal separator, kept while the same locale is asked for again.
-const QString& DecimalSeparator(const QLocale& locale) {
-    thread_local QLocale cachedLocale = QLocale::c();
-    thread_local QString cachedSeparator = QStringLiteral(".");
-    if (!(locale == cachedLocale)) {
-        cachedLocale = locale;
-        cachedSeparator = locale.decimalPoint();
-    }
-    return cachedSeparator;
+    // Characters read, counting the separator as many characters as it has.
+    const std::string_view read(plain.data(), std::size_t(end - plain.data()));
+    const auto points = std::count(read.begin(), read.end(), '.');
+    const qsizetype length = qsizetype(read.size()) + points * (separator.size() - 1);
+    return {signLength + length, negative ? -value : value};
 }
 
 }  // namespace
@@ -122,17 +95,11 @@ double LeadingNumber(QStringView text) {
                                    text[start] == u'\n' || text[start] == u'\r')) {
         ++start;
     }
-    return Read(text.sliced(start), u'.').value;
+    return Read(text.sliced(start), u".").value;
 }
 
 std::optional<double> LocaleNumber(QStringView text, const QLocale& locale) {
-    const QString& separator = DecimalSeparator(locale);
-    if (separator.size() != 1) {
-        // No locale in use has a longer separator; read such a text with "." in its place.
-        const QString plain = text.toString().replace(separator, QStringLiteral("."));
-        return LocaleNumber(plain, QLocale::c());
-    }
-    const ReadNumber n = Read(text, separator.front().unicode());
+    const ReadNumber n = Read(text, locale.decimalPoint());
     if (n.length == 0 || n.length != text.size()) {
         return std::nullopt;
     }
@@ -146,18 +113,9 @@ QString NumberText(double value, const QLocale& locale) {
     char buffer[64];
     const auto result =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
-    const QString& separator = DecimalSeparator(locale);
-    if (separator.size() != 1) {
-        QString text = QString::fromLatin1(buffer, result.ptr - buffer).replace(u'e', u'E');
-        return text.replace(u'.', separator);
-    }
-    // One pass from the digits to the shown text: "E" for the exponent, the locale's separator.
-    QString text(result.ptr - buffer, Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(text.data());
-    for (const char* c = buffer; c != result.ptr; ++c, ++out) {
-        *out = *c == 'e' ? u'E' : *c == '.' ? separator.front().unicode() : char16_t(*c);
-    }
-    return text;
+    QString text = QString::fromLatin1(buffer, result.ptr - buffer);
+    text.replace(u'e', u'E');
+    return text.replace(u'.', locale.decimalPoint());
 }
 
 }  // namespace corvessa

@@ -4,7 +4,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTest>
+
+#include <utility>
 
 MessageBoxes::MessageBoxes() {
     timer_.setInterval(5);
@@ -25,6 +28,10 @@ void MessageBoxes::clear() {
     unexpected_.clear();
 }
 
+void MessageBoxes::whileNextShown(std::function<void(QMessageBox*)> action) {
+    whileShown_ = std::move(action);
+}
+
 void MessageBoxes::answer() {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal) {
@@ -41,6 +48,13 @@ void MessageBoxes::answer() {
         seen.buttons << button->text();
     }
     seen_ << seen;
+    if (whileShown_) {
+        const QPointer<QMessageBox> shown = box;
+        std::exchange(whileShown_, nullptr)(box);
+        if (!shown) {
+            return;
+        }
+    }
     if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
         QTest::mouseClick(ok, Qt::LeftButton);
     } else {

@@ -9,6 +9,10 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
+class QMessageBox;
+
 class MessageBoxes : public QObject {
     Q_OBJECT
   public:
@@ -26,6 +30,8 @@ class MessageBoxes : public QObject {
     const QList<Seen>& seen() const { return seen_; }
     QStringList unexpected() const { return unexpected_; }
     void clear();
+    // Runs `action` once, while the next box is shown, before the box is answered.
+    void whileNextShown(std::function<void(QMessageBox*)> action);
 
   private:
     void answer();
@@ -33,4 +39,5 @@ class MessageBoxes : public QObject {
     QTimer timer_;
     QList<Seen> seen_;
     QStringList unexpected_;
+    std::function<void(QMessageBox*)> whileShown_;
 };

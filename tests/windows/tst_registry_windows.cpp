@@ -1,7 +1,7 @@
 // The registry reads and the launch of the system information tool on Windows, through advapi32
 // and CreateProcessA. Run under wine by run-wine-tests.sh, which writes the values read here into
 // the real registry first. Takes the Windows path of standin.exe as its argument.
-#include "about/sysinfo.h"
+#include "about/sysinfo_windows.h"
 
 #include <windows.h>
 
@@ -24,7 +24,7 @@ void Check(bool ok, const char* what, const std::string& detail = {}) {
 void CheckValue(const char* key, const char* value, bool expectedRead, const std::string& expected,
                 const char* what) {
     std::string text;
-    const bool read = GetKeyValue(PlatformServices(), kHKeyLocalMachine, key, value, text);
+    const bool read = GetKeyValue(WindowsRegistry(), kHKeyLocalMachine, key, value, text);
     Check(read == expectedRead && text == expected, what,
           "read " + std::to_string(read) + ", text \"" + text.substr(0, 40) + "\"");
 }
@@ -67,11 +67,23 @@ int main(int argc, char* argv[]) {
     const std::string standIn = argv[1];
     DeleteFileA((standIn + ".ran").c_str());
     SetToolPath(standIn);
-    Check(StartSysInfo(PlatformServices()), "starts the tool named by the registry");
+    Check(StartSysInfo(PlatformSystemInfoTool()), "starts the tool named by the registry");
     Check(WaitForFile(standIn + ".ran"), "the tool ran");
 
     SetToolPath(standIn + ".missing.exe");
-    Check(!StartSysInfo(PlatformServices()), "a tool path that does not exist fails to start");
+    Check(!StartSysInfo(PlatformSystemInfoTool()),
+          "a tool path that does not exist fails to start");
+
+    // A relative path would be resolved against the current folder: refused, even with the
+    // program right there.
+    const std::size_t slash = standIn.find_last_of('\\');
+    SetCurrentDirectoryA(standIn.substr(0, slash).c_str());
+    DeleteFileA((standIn + ".ran").c_str());
+    SetToolPath(standIn.substr(slash + 1));
+    Check(!StartSysInfo(PlatformSystemInfoTool()), "a relative tool path is refused");
+    Sleep(500);
+    Check(GetFileAttributesA((standIn + ".ran").c_str()) == INVALID_FILE_ATTRIBUTES,
+          "nothing ran from the current folder");
 
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed == 0 ? 0 : 1;

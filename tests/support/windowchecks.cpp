@@ -1,5 +1,5 @@
 // Helpers for window tests.
-#include "windows.h"
+#include "windowchecks.h"
 
 #include "runtime/designwidgets.h"
 
@@ -62,7 +62,19 @@ QStringList ClippedControls(const QWidget* window) {
             clipped << frame->objectName();
         }
     }
+    // A caption drawn too small to read is as good as cut.
+    for (const QWidget* control : window->findChildren<QWidget*>()) {
+        if (DrawnFont(control).section(u' ', 0, 0).toDouble() < 6 && !clipped.contains(control->objectName())) {
+            clipped << control->objectName();
+        }
+    }
     return clipped;
+}
+
+QString DrawnFont(const QWidget* control) {
+    const auto* label = qobject_cast<const corvessa::FittedLabel*>(control);
+    const QFont font = label ? label->shownFont() : control->font();
+    return QString::number(font.pointSizeF()) + (font.bold() ? QStringLiteral(" bold") : QString());
 }
 
 namespace {

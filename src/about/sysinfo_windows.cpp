@@ -1,6 +1,6 @@
-// System services on Windows: the registry through advapi32, and programs started by
+// The system information tool on Windows: its path from the registry through advapi32, started by
 // CreateProcessA with the path as the application name, so it is never parsed as a command line.
-#include "systemservices.h"
+#include "sysinfo_windows.h"
 
 #include <windows.h>
 
@@ -12,7 +12,7 @@ HKEY RootHandle(std::uint32_t root) {
     return reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG>(root)));
 }
 
-class WindowsServices final : public SystemServices {
+class AdvapiRegistry final : public RegistryServices {
   public:
     long OpenKey(std::uint32_t root, const std::string& keyName, std::uint32_t options,
                  std::uint32_t access, RegistryKey& key) override {
@@ -49,6 +49,11 @@ class WindowsServices final : public SystemServices {
         const std::size_t slash = path.find_last_of("\\/");
         return slash == std::string::npos ? path : path.substr(slash + 1);
     }
+};
+
+class RegistrySystemInfoTool final : public SystemInfoTool {
+  public:
+    std::optional<std::string> Find() override { return SysInfoPathFromRegistry(WindowsRegistry()); }
 
     bool Launch(const std::string& path) override {
         STARTUPINFOA startup{};
@@ -68,9 +73,14 @@ class WindowsServices final : public SystemServices {
 
 }  // namespace
 
-SystemServices& PlatformServices() {
-    static WindowsServices services;
-    return services;
+RegistryServices& WindowsRegistry() {
+    static AdvapiRegistry registry;
+    return registry;
+}
+
+SystemInfoTool& PlatformSystemInfoTool() {
+    static RegistrySystemInfoTool tool;
+    return tool;
 }
 
 }  // namespace corvessa

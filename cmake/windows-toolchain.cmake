@@ -1,0 +1,32 @@
+# Cross-building for 64-bit Windows with mingw-w64 (posix threads, as Qt's threads need).
+#
+# Used twice: by scripts/windows-qt.sh to build Qt itself, and by the `windows` preset, where it also
+# points CMake at that Qt, kept in a versioned cache outside the source tree.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
+set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+
+if(NOT CORVESSA_BUILDING_QT)
+    if(NOT CORVESSA_QT_WINDOWS)
+        if(DEFINED ENV{CORVESSA_QT_WINDOWS})
+            set(CORVESSA_QT_WINDOWS "$ENV{CORVESSA_QT_WINDOWS}")
+        else()
+            file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/windows-qt.txt" _qt_tag LIMIT_COUNT 1)
+            set(CORVESSA_QT_WINDOWS "/var/cache/corvessa/qt-${_qt_tag}")
+        endif()
+    endif()
+    set(CORVESSA_QT_WINDOWS "${CORVESSA_QT_WINDOWS}" CACHE PATH "Qt for Windows (scripts/windows-qt.sh)")
+    list(APPEND CMAKE_PREFIX_PATH "${CORVESSA_QT_WINDOWS}")
+    list(APPEND CMAKE_FIND_ROOT_PATH "${CORVESSA_QT_WINDOWS}")
+    # moc, rcc and uic are Debian's own: the host Qt is the same version.
+    set(QT_HOST_PATH /usr CACHE PATH "")
+    set(QT_HOST_PATH_CMAKE_DIR /usr/lib/${CMAKE_HOST_SYSTEM_PROCESSOR}-linux-gnu/cmake CACHE PATH "")
+endif()
+
+list(APPEND CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Builds Qt for Windows (x86_64, mingw-w64) from Debian's own qt6-base source, once per machine, into a
+# versioned cache outside the source tree, and prints its folder. A later run finds it in seconds.
+#
+# Only what Corvessa and its tests use: Core, Gui, Widgets, Test, the windows platform plugin and
+# the styles. Shared libraries, so that the installer ships the same DLLs the tests run against and
+# plugins load as on any Windows Qt installation.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source=$PWD
+
+tag=$(head -n1 cmake/windows-qt.txt)
+if [ "$(id -u)" -eq 0 ]; then
+    cache_root=/var/cache/corvessa
+else
+    cache_root=${XDG_CACHE_HOME:-$HOME/.cache}/corvessa
+fi
+prefix=${CORVESSA_QT_WINDOWS:-$cache_root/qt-$tag}
+if [ -f "$prefix/.complete" ]; then
+    echo "$prefix"
+    exit 0
+fi
+
+scripts/install-deps.sh g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev libwine-dev >&2
+
+work=$cache_root/qt-$tag.work
+rm -rf "$work" "$prefix"
+mkdir -p "$work"
+cd "$work"
+
+# The source comes from the machine's own Debian mirrors: a deb-src twin of each enabled deb entry,
+# in a private apt configuration, so the system's sources stay as they are.
+mkdir -p apt/sources.list.d apt/lists/partial
+for file in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$file" ] || continue
+    sed 's/^Types:.*\bdeb\b.*$/Types: deb-src/' "$file" >"apt/sources.list.d/$(basename "$file")"
+done
+if [ -f /etc/apt/sources.list ]; then
+    sed -n 's/^deb \(.*\)$/deb-src \1/p' /etc/apt/sources.list >apt/sources.list
+else
+    : >apt/sources.list
+fi
+apt_options=(-o "Dir::Etc::SourceList=$work/apt/sources.list"
+             -o "Dir::Etc::SourceParts=$work/apt/sources.list.d"
+             -o "Dir::State::Lists=$work/apt/lists")
+apt-get "${apt_options[@]}" update >&2
+apt-get "${apt_options[@]}" source --download-only qt6-base >&2
+dpkg-source -x qt6-base_*.dsc qtbase >&2
+
+# Debian's source leaves out the tablet header; wine's wintab.h and pktdef.h describe the same API
+# and need three macros of wine's own build to stand alone. Tablet (pen) input then works as in any
+# Windows Qt program.
+mkdir -p wintab
+for header in wintab.h pktdef.h; do
+    {
+        echo '#pragma once'
+        echo '#define WINELIB_NAME_AW(name) name##W'
+        echo '#define DECL_WINELIB_TYPE_AW(type) typedef WINELIB_NAME_AW(type) type;'
+        echo '#ifndef API'
+        echo '#define API WINAPI'
+        echo '#endif'
+        cat "/usr/include/wine/wine/windows/$header"
+    } >"wintab/$header"
+done
+
+multiarch=$(gcc -print-multiarch)
+cmake -S qtbase -B build -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$source/cmake/windows-toolchain.cmake" \
+    -DCORVESSA_BUILDING_QT=ON \
+    -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_CXX_FLAGS="-I$work/wintab" \
+    -DQT_HOST_PATH=/usr \
+    -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$multiarch/cmake" \
+    -DBUILD_SHARED_LIBS=ON \
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
+    -DINPUT_opengl=no -DFEATURE_opengl=OFF -DFEATURE_opengl_dynamic=OFF -DFEATURE_dynamicgl=OFF -DFEATURE_vulkan=OFF \
+    -DFEATURE_dbus=OFF -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_xml=OFF \
+    -DFEATURE_concurrent=OFF -DFEATURE_printsupport=OFF -DFEATURE_icu=OFF \
+    -DFEATURE_direct2d=OFF -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF \
+    -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF \
+    -DFEATURE_system_freetype=OFF >&2
+cmake --build build --parallel "$(nproc)" >&2
+cmake --install build >&2
+touch "$prefix/.complete"
+cd /
+rm -rf "$work"
+echo "$prefix"

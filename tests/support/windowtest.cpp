@@ -1,0 +1,67 @@
+// The fixture of the window tests.
+#include "windowtest.h"
+
+#include "main_window/form1.h"
+#include "menus.h"
+#include "runtime/startup.h"
+#include "windowchecks.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTest>
+
+void WindowTest::initTestCase() {
+    IgnoreOffscreenPlatformNotices();
+    corvessa::SetUpApplication();
+}
+
+void WindowTest::init() {
+    main_ = corvessa::ShowForm1();
+    QVERIFY(QTest::qWaitForWindowActive(main_));
+    boxes_ = std::make_unique<MessageBoxes>();
+}
+
+void WindowTest::cleanup() {
+    QLocale::setDefault(QLocale::c());
+    QString problems;
+    if (boxes_ && !boxes_->unexpected().isEmpty()) {
+        problems = QStringLiteral("unexpected modal windows: ") + boxes_->unexpected().join(u',');
+    }
+    boxes_.reset();
+    CloseAllWindows();
+    if (!OpenWindows().isEmpty()) {
+        problems += QStringLiteral(" windows left open: ") + OpenWindows().join(u',');
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+}
+
+void WindowTest::Run(Via via, const char* button, const char* menu, const char* item) {
+    QWidget* form = ShownWindow(QStringLiteral("Form1"));
+    QVERIFY(form);
+    if (via == Via::Button) {
+        QTest::mouseClick(child<QPushButton>(form, button), Qt::LeftButton);
+    } else {
+        QVERIFY(ChooseMenuItem(form, menu, item));
+    }
+}
+
+void TypeInto(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    if (text.isEmpty()) {
+        QTest::keyClick(edit, Qt::Key_Delete);
+    } else {
+        QTest::keyClicks(edit, text);
+    }
+}
+
+QWidget* ShownWindow(const QString& name) {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->objectName() == name) {
+            return window;
+        }
+    }
+    return nullptr;
+}

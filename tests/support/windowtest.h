@@ -1,0 +1,57 @@
+// The fixture of the window tests: every test starts with the main window shown and active and
+// the message boxes answered, and ends with every window closed and no unexpected modal window.
+#pragma once
+
+#include "messageboxes.h"
+
+#include <QObject>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class QLineEdit;
+
+namespace corvessa {
+class Form1;
+}
+
+class WindowTest : public QObject {
+    Q_OBJECT
+  public:
+    // How a command is given: its button, or its menu item.
+    enum class Via { Button, Menu };
+    Q_ENUM(Via)
+
+  private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+  protected:
+    corvessa::Form1* main() const { return main_; }
+    MessageBoxes& boxes() const { return *boxes_; }
+
+    // A designed control of `window`; the test ends when there is none.
+    template <typename T>
+    static T* child(const QWidget* window, const char* name) {
+        T* widget = window->findChild<T*>(QLatin1StringView(name));
+        if (!widget) {
+            qFatal("%s has no control %s", qPrintable(window->objectName()), name);
+        }
+        return widget;
+    }
+
+    // Gives a command of the main window: clicks `button`, or chooses `item` in `menu`.
+    static void Run(Via via, const char* button, const char* menu, const char* item);
+
+  private:
+    corvessa::Form1* main_ = nullptr;
+    std::unique_ptr<MessageBoxes> boxes_;
+};
+
+// Replaces the text box's text by typing, as a user does; the empty text deletes it.
+void TypeInto(QLineEdit* edit, const QString& text);
+
+// The shown top-level window with that object name, or none.
+QWidget* ShownWindow(const QString& name);

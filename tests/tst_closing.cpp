@@ -1,0 +1,110 @@
+// A window closed while its own message box is up, as an accessibility client can do it at any
+// time: the box and the handler that showed it end normally, and the window closes afterwards.
+#include "about/frmabout.h"
+#include "converters/converterform.h"
+#include "main_window/form1.h"
+#include "support/menus.h"
+#include "support/windowchecks.h"
+#include "support/windowtest.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+using namespace corvessa;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Presses a button or a menu item through the accessibility interface, as a screen reader does.
+void PressAccessibly(QObject* target, const QString& itemText = {}) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(target);
+    QVERIFY(accessible);
+    if (!itemText.isEmpty()) {
+        QAccessibleInterface* item = nullptr;
+        for (int i = 0; i < accessible->childCount() && !item; ++i) {
+            if (accessible->child(i)->text(QAccessible::Name) == itemText) {
+                item = accessible->child(i);
+            }
+        }
+        QVERIFY2(item, qPrintable(itemText));
+        accessible = item;
+    }
+    QVERIFY(accessible->actionInterface());
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
+
+}  // namespace
+
+class tst_Closing : public WindowTest {
+    Q_OBJECT
+  private Q_SLOTS:
+    void closedUnderItsMessageBox_data();
+    void closedUnderItsMessageBox();
+};
+
+void tst_Closing::closedUnderItsMessageBox_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("opener");  // the button that shows the message
+    QTest::addColumn<QString>("closer");  // the button or menu item pressed meanwhile
+    QTest::addColumn<QStringList>("messages");
+    const QStringList empty{u"Inserire la cilindrata"_s, u"Inserire il regime"_s};
+    QTest::newRow("Form1, Esci") << u"Form1"_s << u"Command1"_s << u"Command5"_s << empty;
+    QTest::newRow("Form1, File Esci") << u"Form1"_s << u"Command1"_s << u"Esci"_s << empty;
+    QTest::newRow("Form2, Esci") << u"Form2"_s << u"Command3"_s << u"Command1"_s
+                                 << QStringList{u"Inserisci i CV"_s};
+    QTest::newRow("Form3, Esci") << u"Form3"_s << u"Command3"_s << u"Command1"_s
+                                 << QStringList{u"Inserisci i Kw"_s};
+    QTest::newRow("frmAbout, OK")
+        << u"frmAbout"_s << u"cmdSysInfo"_s << u"cmdOK"_s
+        << QStringList{u"Le informazioni sul sistema non sono disponibili in questa fase"_s};
+}
+
+void tst_Closing::closedUnderItsMessageBox() {
+    QFETCH(QString, window);
+    QFETCH(QString, opener);
+    QFETCH(QString, closer);
+    QFETCH(QStringList, messages);
+
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", "");  // no system information tool
+    QWidget* shown = main();
+    if (window == u"Form2"_s || window == u"Form3"_s) {
+        shown = ShowConverter(window == u"Form2"_s ? ConverterKind::CvToKw : ConverterKind::KwToCv);
+    } else if (window == u"frmAbout"_s) {
+        shown = ShowAbout();
+    }
+    QVERIFY(QTest::qWaitForWindowActive(shown));
+    QPointer<QWidget> target = shown;
+
+    bool closedWhileShown = false;
+    boxes().whileNextShown([&](QMessageBox*) {
+        if (closer == u"Esci"_s) {
+            PressAccessibly(child<QMenu>(target, "file"), u"Esci"_s);
+        } else {
+            PressAccessibly(child<QPushButton>(target, closer.toLatin1().constData()));
+        }
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closedWhileShown = !target;
+    });
+    QTest::mouseClick(child<QPushButton>(shown, opener.toLatin1().constData()), Qt::LeftButton);
+    qputenv("PATH", savedPath);
+
+    QVERIFY(!closedWhileShown);
+    QCOMPARE(boxes().texts(), messages);
+    // The handler ended normally: the main window's calculation wrote its result.
+    if (window == u"Form1"_s) {
+        QVERIFY(target);
+        QCOMPARE(child<QLabel>(target, "Label4")->text(), u"0"_s);
+    }
+    QTRY_VERIFY(!target);
+    QCOMPARE(OpenWindows().contains(window), false);
+}
+
+QTEST_MAIN(tst_Closing)
+#include "tst_closing.moc"

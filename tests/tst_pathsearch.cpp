@@ -1,0 +1,119 @@
+// Where there is no registry: the system information tool found on PATH and started by exec, with
+// folder names as the bytes they are.
+#include "about/sysinfo_unix.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+using namespace corvessa;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A stand-in tool that leaves "<its own path>.ran" behind.
+void WriteTool(const std::string& path, const std::string& content) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path) << content;
+    fs::permissions(path, fs::perms::owner_all);
+}
+
+const std::string kStandIn = "#!/bin/sh\necho ran > \"$0.ran\"\n";
+
+bool WaitForFile(const std::string& path) {
+    return QTest::qWaitFor([&path] { return fs::exists(path); }, 5000);
+}
+
+}  // namespace
+
+class tst_PathSearch : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void init() {
+        sandbox_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(sandbox_->isValid());
+    }
+    void findsInOrderOfPreference();
+    void skipsWhatCannotRun();
+    void foldersOfAnyLengthAndEncoding_data();
+    void foldersOfAnyLengthAndEncoding();
+    void programThatCannotStart_data();
+    void programThatCannotStart();
+
+  private:
+    std::string root() const { return sandbox_->path().toStdString(); }
+    std::unique_ptr<QTemporaryDir> sandbox_;
+};
+
+void tst_PathSearch::findsInOrderOfPreference() {
+    WriteTool(root() + "/a/kinfocenter", kStandIn);
+    WriteTool(root() + "/b/hardinfo", kStandIn);
+    const std::string path = root() + "/a:" + root() + "/b";
+    QCOMPARE(FindSystemInfoOnPath(path), std::optional(root() + "/b/hardinfo"));
+    QCOMPARE(FindSystemInfoOnPath(root() + "/a/"), std::optional(root() + "/a/kinfocenter"));
+    QCOMPARE(FindSystemInfoOnPath(""), std::nullopt);
+}
+
+void tst_PathSearch::skipsWhatCannotRun() {
+    // Not executable, a folder, and a relative folder that does hold the tool.
+    WriteTool(root() + "/a/hardinfo", kStandIn);
+    fs::permissions(root() + "/a/hardinfo", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_directories(root() + "/b/hardinfo");
+    WriteTool(root() + "/rel/hardinfo", kStandIn);
+    const QString saved = QDir::currentPath();
+    QDir::setCurrent(sandbox_->path());
+    const auto found = FindSystemInfoOnPath(root() + "/a:" + root() + "/b:rel:.:");
+    QDir::setCurrent(saved);
+    QCOMPARE(found, std::nullopt);
+}
+
+void tst_PathSearch::foldersOfAnyLengthAndEncoding_data() {
+    QTest::addColumn<std::string>("name");  // the folder in the sandbox; empty for a long one
+    QTest::newRow("1023 characters") << std::string();
+    QTest::newRow("not UTF-8") << std::string("strumenti-\xE8-\xFF\xFE");
+    QTest::newRow("shell characters") << std::string("bin; touch pwned $(touch pwned2) 'q\"");
+}
+
+void tst_PathSearch::foldersOfAnyLengthAndEncoding() {
+    QFETCH(std::string, name);
+    std::string folder = root();
+    if (name.empty()) {
+        // 1,023 characters, which a 1,024-character value buffer would not hold with its zero.
+        while (folder.size() < 1023) {
+            folder += '/' + std::string(std::min<std::size_t>(200, 1022 - folder.size()), 'd');
+        }
+        QCOMPARE(folder.size(), std::size_t(1023));
+    } else {
+        folder += '/' + name;
+    }
+    WriteTool(folder + "/hardinfo", kStandIn);
+    const auto found = FindSystemInfoOnPath(folder);
+    QCOMPARE(found, std::optional(folder + "/hardinfo"));
+    QVERIFY(LaunchProgram(*found));
+    QVERIFY(WaitForFile(folder + "/hardinfo.ran"));
+    // Nothing else ran: the sandbox holds only the tool's folders.
+    QVERIFY(!fs::exists(root() + "/pwned") && !fs::exists("pwned") && !fs::exists("pwned2"));
+}
+
+void tst_PathSearch::programThatCannotStart_data() {
+    QTest::addColumn<std::string>("content");  // empty: no file at all
+    QTest::newRow("missing") << std::string();
+    QTest::newRow("not a program") << std::string("not a program\n");
+}
+
+void tst_PathSearch::programThatCannotStart() {
+    QFETCH(std::string, content);
+    const std::string path = root() + "/bin/hardinfo";
+    if (!content.empty()) {
+        WriteTool(path, content);
+    }
+    QVERIFY(!LaunchProgram(path));
+}
+
+QTEST_GUILESS_MAIN(tst_PathSearch)
+#include "tst_pathsearch.moc"
