@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -179,6 +180,60 @@ void tst_About::isModeless() {
     QCOMPARE(OpenWindows(), (QStringList{u"Form1"_s, u"frmAbout"_s}));
 }
 
+#ifdef Q_OS_WIN
+void tst_About::systemInfo_data() {
+    QTest::addColumn<QString>("value");  // the registry's PATH value: "tool" for the stand-in
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("tool named in the registry") << u"tool"_s << true;
+    QTest::newRow("relative path refused") << u"standin.exe"_s << false;
+    QTest::newRow("no value") << QString() << false;
+}
+
+void tst_About::systemInfo() {
+    QFETCH(QString, value);
+    QFETCH(bool, starts);
+
+    // The stand-in leaves "<its path>.ran" behind; a copy of it in a folder of this test's own,
+    // which is also the current folder, where a relative path would find it.
+    QTemporaryDir sandbox;
+    QVERIFY(sandbox.isValid());
+    QString standIn = qEnvironmentVariable("CORVESSA_STANDIN");
+    if (standIn.startsWith(u'/')) {
+        standIn.prepend(u"Z:"_s);  // wine's drive for the Unix root
+    }
+    const QString tool = QDir(sandbox.path()).filePath(u"standin.exe"_s);
+    QVERIFY(QFile::copy(standIn, tool));
+    const QString savedFolder = QDir::currentPath();
+    QDir::setCurrent(sandbox.path());
+
+    QSettings registry(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"_s,
+                       QSettings::NativeFormat);
+    if (value.isEmpty()) {
+        registry.remove(u"PATH"_s);
+    } else {
+        registry.setValue(u"PATH"_s, value == u"tool"_s ? QDir::toNativeSeparators(tool) : value);
+    }
+    registry.sync();
+
+    QPointer<frmAbout> about = open();
+    QVERIFY(about);
+    QTest::mouseClick(about->findChild<QPushButton*>(u"cmdSysInfo"_s), Qt::LeftButton);
+    if (starts) {
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(tool + u".ran"_s), 10000);
+        QVERIFY(boxes().seen().isEmpty());
+    } else {
+        QTRY_COMPARE(
+            boxes().texts(),
+            QStringList{u"Le informazioni sul sistema non sono disponibili in questa fase"_s});
+        QTest::qWait(500);
+        QVERIFY(!QFile::exists(tool + u".ran"_s));
+    }
+    QVERIFY(about && about->isVisible());
+    registry.remove(u"PATH"_s);
+    QDir::setCurrent(savedFolder);
+}
+
+#else
 void tst_About::systemInfo_data() {
     QTest::addColumn<QString>("folder");   // the only folder on PATH
     QTest::addColumn<QByteArray>("tool");  // the content of its "hardinfo", or none
@@ -238,6 +293,8 @@ void tst_About::systemInfo() {
     qputenv("PATH", savedPath);
     QDir::setCurrent(savedFolder);
 }
+
+#endif
 
 QTEST_MAIN(tst_About)
 #include "tst_about.moc"

@@ -12,6 +12,7 @@ using namespace Qt::StringLiterals;
 class tst_Numbers : public QObject {
     Q_OBJECT
   private Q_SLOTS:
+    void followsTheSystemLocale();
     void leadingNumber_data();
     void leadingNumber();
     void leadingNumberOfVeryLongText();
@@ -22,6 +23,15 @@ class tst_Numbers : public QObject {
     void roundTripKeepsFifteenDigits_data();
     void roundTripKeepsFifteenDigits();
 };
+
+void tst_Numbers::followsTheSystemLocale() {
+    // Results use the user's decimal separator; a test run may say which it has set up.
+    const QString expected =
+        qEnvironmentVariable("CORVESSA_EXPECTED_DECIMAL", QLocale::system().decimalPoint());
+    QCOMPARE(QLocale().decimalPoint(), expected);
+    QCOMPARE(NumberText(2.5), u"2"_s + expected + u"5"_s);
+    QCOMPARE(LocaleNumber(NumberText(2.5)), std::optional(2.5));
+}
 
 void tst_Numbers::leadingNumber_data() {
     QTest::addColumn<QString>("text");

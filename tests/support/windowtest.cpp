@@ -18,6 +18,8 @@ void WindowTest::initTestCase() {
 }
 
 void WindowTest::init() {
+    // Results in the "." locale unless a test asks for another.
+    QLocale::setDefault(QLocale::c());
     main_ = corvessa::ShowForm1();
     QVERIFY(QTest::qWaitForWindowActive(main_));
     boxes_ = std::make_unique<MessageBoxes>();
