@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
-# Builds the Debian package into build/package/package/.
+# Builds the Debian package into build/package/package/, with Debian's hardening flags.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh dpkg-dev file
-cmake --workflow --preset package
-ls build/package/package/*.deb
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+# CMake takes no CPPFLAGS: the fortify definition goes with the compiler flags.
+cmake --preset package \
+    -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+    -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"
+cmake --build --preset package
+(cd build/package && cpack -G DEB)
+find build/package/package -maxdepth 1 -name '*.deb'
