@@ -21,7 +21,8 @@ if [ -f "$prefix/.complete" ]; then
     exit 0
 fi
 
-scripts/install-deps.sh g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev libwine-dev >&2
+scripts/install-deps.sh g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev libwine-dev \
+    qt6-translations-l10n >&2
 
 work=$cache_root/qt-$tag.work
 rm -rf "$work" "$prefix"
@@ -82,6 +83,9 @@ cmake -S qtbase -B build -G Ninja \
     -DFEATURE_system_freetype=OFF >&2
 cmake --build build --parallel "$(nproc)" >&2
 cmake --install build >&2
+# Qt's own texts in Italian, where this Qt looks for them: Debian's, of the same Qt version.
+mkdir -p "$prefix/translations"
+cp /usr/share/qt6/translations/qtbase_it.qm "$prefix/translations/"
 touch "$prefix/.complete"
 cd /
 rm -rf "$work"

@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis xvfb xauth \
-    x11-utils xdotool imagemagick
+    xdotool imagemagick
 CORVESSA_QT_WINDOWS=$(scripts/windows-qt.sh)
 export CORVESSA_QT_WINDOWS
 
@@ -25,12 +25,13 @@ trap 'wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true' EXIT
 export CORVESSA_WINE_DISPLAY=$display
 rm -rf "$WINEPREFIX"
 DISPLAY= WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1
-# Wine takes the Windows locale from the Unix one.
-if ! locale -a | grep -qi '^it_IT\.utf-\?8$'; then
-    scripts/install-deps.sh locales
-    sed -i 's/^# *\(it_IT.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-    locale-gen >/dev/null
-fi
+# The tests' windows live in a wine desktop of their own, which activates them at once; on the bare
+# X server each activation waits for a window manager that is not there.
+wine_reg() { DISPLAY= WINEDEBUG=-all wine reg add "$@" /f >/dev/null 2>&1; }
+wine_reg 'HKCU\Software\Wine\Explorer' /v Desktop /d Default
+wine_reg 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024
+wineserver -w
+# Wine takes the Windows locale from the name in LC_ALL.
 for setting in C.UTF-8:. it_IT.UTF-8:,; do
     echo "Windows tests in the locale ${setting%:*}, decimal separator \"${setting#*:}\""
     LC_ALL=${setting%:*} CORVESSA_EXPECTED_DECIMAL=${setting#*:} ctest --preset windows

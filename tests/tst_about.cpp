@@ -121,7 +121,7 @@ void tst_About::layout() {
     const auto* button = qobject_cast<const QAbstractButton*>(control);
     const auto* label = qobject_cast<const QLabel*>(control);
     QCOMPARE(button ? button->text() : label ? label->text() : QString(), caption);
-    if (QFontInfo(control->font()).family() == u"Liberation Sans"_s) {
+    if (MeasuredAsInTheTables(control)) {
         QCOMPARE(DrawnFont(control), font);
     }
     if (!button) {

@@ -151,7 +151,7 @@ void tst_Converters::layout() {
     const auto* label = qobject_cast<const QLabel*>(control);
     const auto* edit = qobject_cast<const QLineEdit*>(control);
     QCOMPARE(button ? button->text() : label ? label->text() : edit->text(), caption);
-    if (QFontInfo(control->font()).family() == u"Liberation Sans"_s) {
+    if (MeasuredAsInTheTables(control)) {
         QCOMPARE(DrawnFont(control), font);
     }
     if (!button) {

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTest>
 
 using namespace corvessa;
@@ -111,8 +112,8 @@ void tst_Form1::layout_data() {
     row("Option1",  "QRadioButton",          "Frame1", u"Se il motore è aspirato"_s,                  {256, 48, 193, 17},  "8.25 bold");
     row("Option2",  "QRadioButton",          "Frame1", u"Se il motore è Turbocompresso"_s,            {256, 80, 201, 17},  "8.25 bold");
     row("Option3",  "QRadioButton",          "Frame1", u"Se il motore è Turbo Intercooler"_s,         {256, 112, 217, 17}, "8.25 bold");
-    // Designed 13 pixels high; 14 is the height of the indicator the style draws.
-    row("Check1",   "QCheckBox",             "Frame1", u"4 valvole per cilindro"_s,                   {280, 192, 177, 14}, "8.25 bold");
+    // Designed 13 pixels high: taller where the style draws a taller indicator (Fusion's is 14).
+    row("Check1",   "QCheckBox",             "Frame1", u"4 valvole per cilindro"_s,                   {280, 192, 177, 13}, "8.25 bold");
     row("Command1", "QPushButton",           "Frame1", u"&Calcola CV"_s,                              {288, 224, 121, 25}, "8.25 bold");
     row("Command2", "QPushButton",           "Frame1", u"C&ancella"_s,                                {96, 224, 121, 25},  "8.25 bold");
     row("Label1",   "corvessa::FittedLabel", "Frame1", u"Inserire la Cilindrata"_s,                   {16, 32, 129, 17},   "8.25 bold");
@@ -146,6 +147,11 @@ void tst_Form1::layout() {
     const auto* control = child<QWidget>(name.toLatin1().constData());
     QCOMPARE(QString::fromLatin1(control->metaObject()->className()), kind);
     QCOMPARE(control->parentWidget()->objectName(), parentName);
+    if (name == u"Check1"_s) {
+        pixels.setHeight(
+            std::max(pixels.height(),
+                     control->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, control)));
+    }
     QCOMPARE(control->geometry(), pixels);
     QString shown;
     if (const auto* button = qobject_cast<const QAbstractButton*>(control)) {
@@ -158,7 +164,7 @@ void tst_Form1::layout() {
         shown = edit->text();
     }
     QCOMPARE(shown, caption);
-    if (QFontInfo(control->font()).family() == u"Liberation Sans"_s) {
+    if (MeasuredAsInTheTables(control)) {
         QCOMPARE(DrawnFont(control),
                  font);  // nothing needs to shrink in the metric-compatible face
     }

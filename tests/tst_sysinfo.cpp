@@ -106,8 +106,8 @@ class tst_SysInfo : public QObject {
   private Q_SLOTS:
     void getKeyValue_data();
     void getKeyValue();
-    void startSysInfo_data();
-    void startSysInfo();
+    void launchSystemInfoTool_data();
+    void launchSystemInfoTool();
     void absoluteWindowsPaths_data();
     void absoluteWindowsPaths();
 };
@@ -161,7 +161,7 @@ void tst_SysInfo::getKeyValue() {
     QCOMPARE(registry.openKeys, 0);  // every key opened is closed
 }
 
-void tst_SysInfo::startSysInfo_data() {
+void tst_SysInfo::launchSystemInfoTool_data() {
     QTest::addColumn<std::string>("path");    // the PATH value, or none
     QTest::addColumn<std::string>("folder");  // the MSINFO value, or none
     QTest::addColumn<Strings>("files");
@@ -198,7 +198,7 @@ void tst_SysInfo::startSysInfo_data() {
         << false << Strings{} << Strings{};
 }
 
-void tst_SysInfo::startSysInfo() {
+void tst_SysInfo::launchSystemInfoTool() {
     QFETCH(std::string, path);
     QFETCH(std::string, folder);
     QFETCH(Strings, files);
@@ -218,7 +218,7 @@ void tst_SysInfo::startSysInfo() {
     FixtureTool tool(registry);
     tool.launchSucceeds = launch != u"fails"_s;
     tool.throwOnLaunch = launch == u"throws"_s;
-    QCOMPARE(StartSysInfo(tool), started);
+    QCOMPARE(LaunchSystemInfoTool(tool), started);
     QCOMPARE(tool.launched, launched);
     QCOMPARE(registry.lookedUp, lookedUp);
     QCOMPARE(registry.openKeys, 0);

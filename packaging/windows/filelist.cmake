@@ -1,3 +1,4 @@
+cmake_minimum_required(VERSION 3.25)
 # Writes the NSIS lines that install every file of the staged folder STAGE (FILES) and remove them
 # again, folders last (UNINSTALL).
 file(GLOB_RECURSE staged RELATIVE "${STAGE}" "${STAGE}/*")

@@ -84,7 +84,7 @@ void frmAbout::cmdSysInfo_Click() {
 }
 
 void frmAbout::StartSysInfo() {
-    if (!corvessa::StartSysInfo(PlatformSystemInfoTool())) {
+    if (!LaunchSystemInfoTool(PlatformSystemInfoTool())) {
         ShowMessage(this, QStringLiteral(
                               "Le informazioni sul sistema non sono disponibili in questa fase"));
     }

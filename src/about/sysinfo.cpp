@@ -39,7 +39,7 @@ bool IsSeparator(char c) {
 
 }  // namespace
 
-bool StartSysInfo(SystemInfoTool& tool) {
+bool LaunchSystemInfoTool(SystemInfoTool& tool) {
     try {
         const std::optional<std::string> path = tool.Find();
         return path && tool.Launch(*path);

@@ -27,7 +27,7 @@ class SystemInfoTool {
 SystemInfoTool& PlatformSystemInfoTool();
 
 // Finds the tool and starts it. False when it could not be found or started, for any reason.
-bool StartSysInfo(SystemInfoTool& tool);
+bool LaunchSystemInfoTool(SystemInfoTool& tool);
 
 // The Windows registry as the launcher reads it, with its calling conventions, and the file lookup
 // beside it.

@@ -29,8 +29,8 @@ namespace {
 // rather than letting Qt substitute it, spares a fruitless font search at start-up.
 const QString& DesignFace() {
     static const QString face = [] {
-        for (const char* candidate :
-             {"MS Sans Serif", "Liberation Sans", "Arimo", "Nimbus Sans", "Nimbus Sans L"}) {
+        for (const char* candidate : {"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans",
+                                      "Arimo", "Nimbus Sans", "Nimbus Sans L"}) {
             const QString family = QLatin1StringView(candidate);
             if (QFontDatabase::hasFamily(family)) {
                 return family;

@@ -64,11 +64,21 @@ QStringList ClippedControls(const QWidget* window) {
     }
     // A caption drawn too small to read is as good as cut.
     for (const QWidget* control : window->findChildren<QWidget*>()) {
-        if (DrawnFont(control).section(u' ', 0, 0).toDouble() < 6 && !clipped.contains(control->objectName())) {
+        if (DrawnFont(control).section(u' ', 0, 0).toDouble() < 6 &&
+            !clipped.contains(control->objectName())) {
             clipped << control->objectName();
         }
     }
     return clipped;
+}
+
+bool MeasuredAsInTheTables(const QWidget* control) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(control);
+    return false;
+#else
+    return QFontInfo(control->font()).family() == QLatin1StringView("Liberation Sans");
+#endif
 }
 
 QString DrawnFont(const QWidget* control) {
@@ -83,8 +93,12 @@ QtMessageHandler testLogHandler = nullptr;
 
 void FilterPlatformNotices(QtMsgType type, const QMessageLogContext& context,
                            const QString& message) {
-    if (type == QtWarningMsg &&
-        message.startsWith(QLatin1StringView("This plugin does not support"))) {
+    // The offscreen platform cannot raise windows or pass on size hints; wine does not implement
+    // per-window DPI scaling of title bars. Neither says anything about the program.
+    if ((type == QtWarningMsg &&
+         message.startsWith(QLatin1StringView("This plugin does not support"))) ||
+        (type == QtCriticalMsg &&
+         message.startsWith(QLatin1StringView("EnableNonClientDpiScaling() failed")))) {
         return;
     }
     testLogHandler(type, context, message);

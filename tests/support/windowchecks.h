@@ -16,9 +16,15 @@ QStringList OpenWindows();
 // fit inside them, by object name.
 QStringList ClippedControls(const QWidget* window);
 
+// Whether the control's font is Liberation Sans as FreeType measures it, which the layout tables'
+// font column was measured in; other rasterisers (wine's GDI) measure the same face a little
+// differently, and there only the clipping check applies.
+bool MeasuredAsInTheTables(const QWidget* control);
+
 // The font a control's caption is drawn in, as "8.25 bold": its size in points and its weight.
 QString DrawnFont(const QWidget* control);
 
-// Drops the offscreen platform's notices that it cannot raise windows or pass on size hints, which
-// say nothing about the program; every other message goes on to the test log.
+// Drops the platforms' notices that say nothing about the program: the offscreen platform's that it
+// cannot raise windows or pass on size hints, wine's that it does not scale title bars per window.
+// Every other message goes on to the test log.
 void IgnoreOffscreenPlatformNotices();

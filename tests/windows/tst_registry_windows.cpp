@@ -67,11 +67,11 @@ int main(int argc, char* argv[]) {
     const std::string standIn = argv[1];
     DeleteFileA((standIn + ".ran").c_str());
     SetToolPath(standIn);
-    Check(StartSysInfo(PlatformSystemInfoTool()), "starts the tool named by the registry");
+    Check(LaunchSystemInfoTool(PlatformSystemInfoTool()), "starts the tool named by the registry");
     Check(WaitForFile(standIn + ".ran"), "the tool ran");
 
     SetToolPath(standIn + ".missing.exe");
-    Check(!StartSysInfo(PlatformSystemInfoTool()),
+    Check(!LaunchSystemInfoTool(PlatformSystemInfoTool()),
           "a tool path that does not exist fails to start");
 
     // A relative path would be resolved against the current folder: refused, even with the
@@ -80,7 +80,7 @@ int main(int argc, char* argv[]) {
     SetCurrentDirectoryA(standIn.substr(0, slash).c_str());
     DeleteFileA((standIn + ".ran").c_str());
     SetToolPath(standIn.substr(slash + 1));
-    Check(!StartSysInfo(PlatformSystemInfoTool()), "a relative tool path is refused");
+    Check(!LaunchSystemInfoTool(PlatformSystemInfoTool()), "a relative tool path is refused");
     Sleep(500);
     Check(GetFileAttributesA((standIn + ".ran").c_str()) == INVALID_FILE_ATTRIBUTES,
           "nothing ran from the current folder");
