@@ -8,6 +8,8 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
     # Qt's CMake package looks for it; without it every configure warns.
     libxkbcommon-dev
+    # Start-up reads the font configuration early.
+    libfontconfig-dev
     # The designed face "MS Sans Serif" is replaced by the metric-compatible Liberation Sans.
     fonts-liberation
     # Qt's own texts in Italian.
