@@ -6,5 +6,6 @@ scripts/install-deps.sh
 if [ ! -f build/default/CMakeCache.txt ]; then
     cmake --preset default >/dev/null
 fi
-cmake --build --preset default --target corvessa -- --quiet
+# Ninja says when there is nothing to do; a second run stays silent.
+cmake --build --preset default --target corvessa -- --quiet | { grep -v "^ninja: no work to do\.$" || true; }
 exec build/default/src/corvessa "$@"
