@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis xvfb xauth \
-    xdotool imagemagick
+    xdotool
 CORVESSA_QT_WINDOWS=$(scripts/windows-qt.sh)
 export CORVESSA_QT_WINDOWS
 

@@ -3,7 +3,8 @@
 # silent install, the installed corvessa.exe started on its own (no Qt of the build on its path),
 # System Info from the real About window starting the program that wine's registry names, and a
 # silent uninstall that leaves nothing behind.
-# Usage: installer-test.sh SETUP.exe     (CORVESSA_WINE_DISPLAY: the display to use)
+# Usage: installer-test.sh SETUP.exe     (CORVESSA_WINE_DISPLAY: the display to use;
+#        CORVESSA_WINDOWS_SCREENSHOT: where to save a picture of the main window, if anywhere)
 set -euo pipefail
 setup=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
@@ -48,6 +49,7 @@ main=$(timeout 60 xdotool search --sync --name '^Calcolatore Corvessa - MORVAKEL
     fail "the main window did not appear"
 echo "installer test: main window $main"
 if [ -n "${CORVESSA_WINDOWS_SCREENSHOT:-}" ]; then
+    "$here/../../scripts/install-deps.sh" imagemagick
     sleep 2
     import -window "$main" "$CORVESSA_WINDOWS_SCREENSHOT"
 fi
