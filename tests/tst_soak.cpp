@@ -41,15 +41,6 @@ T* Child(const QWidget* window, const char* name) {
     return window->findChild<T*>(QLatin1StringView(name));
 }
 
-QWidget* Shown(const char* name) {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible() && window->objectName() == QLatin1StringView(name)) {
-            return window;
-        }
-    }
-    return nullptr;
-}
-
 void Click(const QWidget* window, const char* button) {
     QTest::mouseClick(Child<QPushButton>(window, button), Qt::LeftButton);
 }
@@ -79,9 +70,9 @@ void tst_Soak::longUse() {
         Trigger(main, "cvkw");
         Trigger(main, "kwcv");
         Trigger(main, "informazioni");
-        QWidget* form2 = Shown("Form2");
-        QWidget* form3 = Shown("Form3");
-        QWidget* about = Shown("frmAbout");
+        QWidget* form2 = ShownWindow(u"Form2"_s);
+        QWidget* form3 = ShownWindow(u"Form3"_s);
+        QWidget* about = ShownWindow(u"frmAbout"_s);
         QVERIFY(form2 && form3 && about);
 
         for (int i = 0; i < calculationsPerRound; ++i) {

@@ -29,6 +29,15 @@ QStringList OpenWindows() {
     return names;
 }
 
+QWidget* ShownWindow(const QString& name) {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->objectName() == name) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
 QStringList ClippedControls(const QWidget* window) {
     QStringList clipped;
     for (const QLabel* label : window->findChildren<QLabel*>()) {

@@ -12,6 +12,9 @@ void CloseAllWindows();
 // The windows that are shown, by object name, sorted.
 QStringList OpenWindows();
 
+// The shown window with that object name, or none.
+QWidget* ShownWindow(const QString& name);
+
 // The controls of `window` whose caption or text, measured in the font it is drawn in, does not
 // fit inside them, by object name.
 QStringList ClippedControls(const QWidget* window);

@@ -39,13 +39,11 @@ void WindowTest::cleanup() {
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
 }
 
-void WindowTest::Run(Via via, const char* button, const char* menu, const char* item) {
-    QWidget* form = ShownWindow(QStringLiteral("Form1"));
-    QVERIFY(form);
+void WindowTest::Run(Via via, const char* button, const char* menu, const char* item) const {
     if (via == Via::Button) {
-        QTest::mouseClick(child<QPushButton>(form, button), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(main_, button), Qt::LeftButton);
     } else {
-        QVERIFY(ChooseMenuItem(form, menu, item));
+        QVERIFY(ChooseMenuItem(main_, menu, item));
     }
 }
 
@@ -57,13 +55,4 @@ void TypeInto(QLineEdit* edit, const QString& text) {
     } else {
         QTest::keyClicks(edit, text);
     }
-}
-
-QWidget* ShownWindow(const QString& name) {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible() && window->objectName() == name) {
-            return window;
-        }
-    }
-    return nullptr;
 }

@@ -43,7 +43,7 @@ class WindowTest : public QObject {
     }
 
     // Gives a command of the main window: clicks `button`, or chooses `item` in `menu`.
-    static void Run(Via via, const char* button, const char* menu, const char* item);
+    void Run(Via via, const char* button, const char* menu, const char* item) const;
 
   private:
     corvessa::Form1* main_ = nullptr;
@@ -52,6 +52,3 @@ class WindowTest : public QObject {
 
 // Replaces the text box's text by typing, as a user does; the empty text deletes it.
 void TypeInto(QLineEdit* edit, const QString& text);
-
-// The shown top-level window with that object name, or none.
-QWidget* ShownWindow(const QString& name);
