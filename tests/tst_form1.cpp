@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +37,7 @@ class tst_Form1 : public WindowTest {
     void layout_data();
     void layout();
     void designFace();
+    void desktopFontStaysTheApplicationFont();
     void nothingIsClipped();
     void focusOrder();
     void accessKeysPressButtons();
@@ -188,6 +190,11 @@ void tst_Form1::designFace() {
     const QByteArray expected = qgetenv("CORVESSA_EXPECTED_FACE");
     QCOMPARE(QFontInfo(child<QLabel>("Label1")->font()).family(),
              expected.isEmpty() ? u"Liberation Sans"_s : QString::fromUtf8(expected));
+}
+
+void tst_Form1::desktopFontStaysTheApplicationFont() {
+    // The window is built in the designed font; message boxes and menus keep the desktop's.
+    QCOMPARE(QApplication::font(), QFontDatabase::systemFont(QFontDatabase::GeneralFont));
 }
 
 void tst_Form1::nothingIsClipped() {

@@ -5,6 +5,7 @@
 #include "designwidgets.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QGroupBox>
@@ -40,6 +41,23 @@ const QString& DesignFace() {
     }();
     return face;
 }
+
+// While a window's controls are built, the designed font is the application font. A text box lays
+// out its empty text in the application font before it takes its window's font; with the
+// desktop's font there, a face the window never shows would be opened for it (at start-up about
+// 5 M instructions and 190 KiB).
+class DesignFontWhileBuilding {
+  public:
+    DesignFontWhileBuilding() : saved_(QApplication::font()) {
+        QApplication::setFont(DesignFont(FontKind::WindowDefault));
+    }
+    ~DesignFontWhileBuilding() { QApplication::setFont(saved_); }
+    DesignFontWhileBuilding(const DesignFontWhileBuilding&) = delete;
+    DesignFontWhileBuilding& operator=(const DesignFontWhileBuilding&) = delete;
+
+  private:
+    const QFont saved_;
+};
 
 // Below this a caption would no longer be legible; no caption of the design comes near it.
 constexpr qreal kSmallestPointSize = 6;
@@ -212,6 +230,7 @@ void BuildForm(QWidget* window, const FormDesign& form, std::span<const ControlD
                          TwipsToPixels(form.clientTwips.height(), dpi));
     layout->addWidget(client);
 
+    const DesignFontWhileBuilding designFont;
     QHash<QByteArray, QWidget*> frames;
     std::vector<std::pair<int, QWidget*>> focusChain;
     for (const ControlDesign& item : controls) {
