@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Start-up and memory of the Windows build under wine against a bare Qt window built the same way
+# (the same mingw-w64, the same Qt for Windows). The probes' clock is not the benchmark's under
+# wine, so each run is timed until its process ends, right after the first paint: both figures
+# include wine's own start of a process. Not part of the test suite.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh python3 g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 xvfb xauth
+CORVESSA_QT_WINDOWS=$(scripts/windows-qt.sh)
+export CORVESSA_QT_WINDOWS
+cmake --preset default >/dev/null
+cmake --build --preset default --target corvessa_makeicons
+cmake --preset windows >/dev/null
+cmake --build --preset windows --target corvessa_startup_probe corvessa_bare_startup
+bin=build/windows/bench
+
+display=:$((190 + RANDOM % 100))
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -noreset &
+xvfb=$!
+export WINEPREFIX=$PWD/build/windows/bench-wineprefix
+trap 'wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true' EXIT
+export DISPLAY=$display WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset WAYLAND_DISPLAY
+if [ ! -d "$WINEPREFIX" ]; then
+    DISPLAY= wineboot -i >/dev/null 2>&1
+    # A wine desktop of its own, as for the tests: on the bare X server a window waits for a
+    # window manager that is not there.
+    wine_reg() { DISPLAY= wine reg add "$@" /f >/dev/null 2>&1; }
+    wine_reg 'HKCU\Software\Wine\Explorer' /v Desktop /d Default
+    wine_reg 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024
+fi
+# The Qt DLLs and the mingw-w64 runtime on the path (wine sees the Unix root as drive Z:).
+runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
+windows_path() { local path=${1//\//\\}; echo "Z:$path"; }
+WINEPATH="$(windows_path "$CORVESSA_QT_WINDOWS/bin");$(windows_path "$runtime")"
+export WINEPATH+=";$(windows_path /usr/x86_64-w64-mingw32/lib)"
+# One wineserver for all runs, as on a running Windows: each run starts a process, not a system.
+wineserver -p
+python3 bench/startup.py "$bin/corvessa_startup_probe.exe" "$bin/corvessa_bare_startup.exe" \
+    --runs "${RUNS:-15}" --label "Windows build under wine" --until-exit --launcher wine
