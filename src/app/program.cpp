@@ -1,0 +1,24 @@
+// The program's run.
+#include "program.h"
+
+#include "main_window/form1.h"
+#include "runtime/fontpreparation.h"
+#include "runtime/startup.h"
+
+#include <QApplication>
+
+namespace corvessa {
+
+int RunProgram(int argc, char* argv[], void (*mainWindowShown)(QWidget*)) {
+    FontPreparation fonts;  // before the QApplication, so that it overlaps Qt's own loading
+    QApplication app(argc, argv);
+    fonts.wait();
+    SetUpApplication();
+    Form1* mainWindow = ShowForm1();
+    if (mainWindowShown) {
+        mainWindowShown(mainWindow);
+    }
+    return QApplication::exec();
+}
+
+}  // namespace corvessa

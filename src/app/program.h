@@ -1,0 +1,13 @@
+// The program's run: start-up, the main window and the event loop. main() is only this, and the
+// start-up benchmark runs the same function, so that it measures what the program does.
+#pragma once
+
+class QWidget;
+
+namespace corvessa {
+
+// Runs the program until its last window closes and returns its exit code. `mainWindowShown`, if
+// given, is called with the main window once it has been shown.
+int RunProgram(int argc, char* argv[], void (*mainWindowShown)(QWidget*) = nullptr);
+
+}  // namespace corvessa
