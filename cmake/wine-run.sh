@@ -14,10 +14,8 @@ if [ -n "${CORVESSA_WINE_DISPLAY:-}" ]; then
 else
     unset DISPLAY
 fi
-# Wine sees the Unix root as drive Z:.
-windows_path() { local path=${1//\//\\}; echo "Z:$path"; }
-runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
-WINEPATH="$(windows_path "$qt/bin");$(windows_path "$runtime")"
-WINEPATH+=";$(windows_path /usr/x86_64-w64-mingw32/lib)"
+# shellcheck source=SCRIPTDIR/wine-path.sh
+source "$(dirname "$0")/wine-path.sh"
+WINEPATH=$(wine_dll_path "$qt")
 export WINEPATH
 exec wine "$@"

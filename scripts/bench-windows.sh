@@ -21,20 +21,11 @@ export WINEPREFIX=$PWD/build/windows/bench-wineprefix
 trap 'wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true' EXIT
 export DISPLAY=$display WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset WAYLAND_DISPLAY
-if [ ! -d "$WINEPREFIX" ]; then
-    DISPLAY='' wineboot -i >/dev/null 2>&1
-    # A wine desktop of its own, as for the tests: on the bare X server a window waits for a
-    # window manager that is not there.
-    wine_reg() { DISPLAY='' wine reg add "$@" /f >/dev/null 2>&1; }
-    wine_reg 'HKCU\Software\Wine\Explorer' /v Desktop /d Default
-    wine_reg 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024
-    wineserver -w
-fi
-# The Qt DLLs and the mingw-w64 runtime on the path (wine sees the Unix root as drive Z:).
-runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
-windows_path() { local path=${1//\//\\}; echo "Z:$path"; }
-WINEPATH="$(windows_path "$CORVESSA_QT_WINDOWS/bin");$(windows_path "$runtime")"
-WINEPATH+=";$(windows_path /usr/x86_64-w64-mingw32/lib)"
+[ -d "$WINEPREFIX" ] || scripts/wine-prefix.sh "$WINEPREFIX"
+# Found once here rather than by the tests' launcher, which looks it up on every run.
+# shellcheck source=SCRIPTDIR/../cmake/wine-path.sh
+source cmake/wine-path.sh
+WINEPATH=$(wine_dll_path "$CORVESSA_QT_WINDOWS")
 export WINEPATH
 # One wineserver for all runs, as on a running Windows: each run starts a process, not a system.
 wineserver -p

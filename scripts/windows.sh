@@ -23,14 +23,7 @@ xvfb=$!
 export WINEPREFIX=$PWD/build/windows/wineprefix
 trap 'wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true' EXIT
 export CORVESSA_WINE_DISPLAY=$display
-rm -rf "$WINEPREFIX"
-DISPLAY= WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1
-# The tests' windows live in a wine desktop of their own, which activates them at once; on the bare
-# X server each activation waits for a window manager that is not there.
-wine_reg() { DISPLAY= WINEDEBUG=-all wine reg add "$@" /f >/dev/null 2>&1; }
-wine_reg 'HKCU\Software\Wine\Explorer' /v Desktop /d Default
-wine_reg 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024
-wineserver -w
+scripts/wine-prefix.sh "$WINEPREFIX"
 # Wine takes the Windows locale from the name in LC_ALL.
 for setting in C.UTF-8:. it_IT.UTF-8:,; do
     echo "Windows tests in the locale ${setting%:*}, decimal separator \"${setting#*:}\""
