@@ -30,10 +30,15 @@ namespace {
 // rather than letting Qt substitute it, spares a fruitless font search at start-up.
 const QString& DesignFace() {
     static const QString face = [] {
+        const QStringList installed = QFontDatabase::families();
         for (const char* candidate : {"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans",
                                       "Arimo", "Nimbus Sans", "Nimbus Sans L"}) {
             const QString family = QLatin1StringView(candidate);
-            if (QFontDatabase::hasFamily(family)) {
+            // An installed face is taken as it is. Only a missing one is looked up among the
+            // aliases the font configuration may give it (a user's own mapping of "MS Sans Serif",
+            // say), which runs the name through the whole configuration (about 0.3 ms each).
+            if (installed.contains(family, Qt::CaseInsensitive) ||
+                QFontDatabase::hasFamily(family)) {
                 return family;
             }
         }
