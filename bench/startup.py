@@ -71,6 +71,12 @@ def main():
     time_ratio = medians["corvessa"][0] / medians["bare"][0]
     memory_ratio = medians["corvessa"][1] / medians["bare"][1]
     print(f"  ratio corvessa/bare: start-up {time_ratio:.3f}, peak memory {memory_ratio:.3f}")
+    # Each corvessa run against the bare run right after it: a slow drift of the machine's speed
+    # during the benchmark moves both runs of a pair alike.
+    paired = sorted(c[0] / b[0] for c, b in zip(results["corvessa"], results["bare"]))
+    quartiles = statistics.quantiles(paired, n=4)
+    print(f"  paired start-up ratio: median {statistics.median(paired):.3f} "
+          f"(middle half {quartiles[0]:.3f}-{quartiles[2]:.3f})")
 
 
 if __name__ == "__main__":

@@ -13,7 +13,7 @@ cmake --preset default
 cmake --build --preset default --target corvessa_benchmarks
 bin=build/default/bench
 probes=("$bin/corvessa_startup_probe" "$bin/corvessa_bare_startup")
-runs=${RUNS:-15}
+runs=${RUNS:-31}
 desktop=(xvfb-run --auto-servernum --server-args="-screen 0 1280x800x24 -noreset"
     dbus-run-session -- bench/desktop-session.sh env QT_QPA_PLATFORM=xcb)
 
