@@ -12,8 +12,10 @@ namespace corvessa {
 int RunProgram(int argc, char* argv[], void (*mainWindowShown)(QWidget*)) {
     FontPreparation fonts;  // before the QApplication, so that it overlaps Qt's own loading
     QApplication app(argc, argv);
-    fonts.wait();
+    // What needs no fonts is done while the font thread may still be reading.
     SetUpApplication();
+    LoadImageFormatPlugins();
+    fonts.wait();
     Form1* mainWindow = ShowForm1();
     if (mainWindowShown) {
         mainWindowShown(mainWindow);

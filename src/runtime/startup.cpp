@@ -5,6 +5,7 @@
 #include "runtime/appid.h"
 
 #include <QApplication>
+#include <QImageReader>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -23,6 +24,11 @@ void SetUpApplication() {
     } else {
         delete translator;
     }
+}
+
+void LoadImageFormatPlugins() {
+    // Listing the formats the plugins can read loads each plugin to ask it.
+    QImageReader::supportedImageFormats();
 }
 
 }  // namespace corvessa
