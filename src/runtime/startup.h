@@ -1,5 +1,5 @@
 // What the application sets up before its first window: its name, its desktop entry and Qt's own
-// texts in Italian, like the rest of the program.
+// texts in Italian, like the rest of the program; and the image format plugins, loaded early.
 #pragma once
 
 namespace corvessa {
