@@ -4,7 +4,8 @@
 Each run starts a program, which prints the CLOCK_MONOTONIC time at which its first window has been
 shown and painted and then ends; the time is measured from just before the process was started,
 and the peak resident memory is the process's own (ru_maxrss). Runs alternate between the two
-programs after a warm-up, and the medians and their ratio are printed.
+programs after a warm-up; the medians and their ratio are printed, and the median of the ratios
+of each corvessa run to the bare run right after it.
 
 Where the probe's clock is not the benchmark's (a Windows program under wine), --until-exit takes the
 time until the process has ended instead (the probe ends right after its first paint), and

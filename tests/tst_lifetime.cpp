@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 class tst_Lifetime : public QObject {
     Q_OBJECT
   private Q_SLOTS:
-    void initTestCase() { IgnoreOffscreenPlatformNotices(); }
+    void initTestCase() { IgnorePlatformNotices(); }
     void endsWithTheLastWindow_data();
     void endsWithTheLastWindow();
 };

@@ -54,7 +54,7 @@ void Trigger(const QWidget* window, const char* item) {
 class tst_Soak : public QObject {
     Q_OBJECT
   private Q_SLOTS:
-    void initTestCase() { IgnoreOffscreenPlatformNotices(); }
+    void initTestCase() { IgnorePlatformNotices(); }
     void longUse();
 };
 

@@ -115,7 +115,7 @@ void FilterPlatformNotices(QtMsgType type, const QMessageLogContext& context,
 
 }  // namespace
 
-void IgnoreOffscreenPlatformNotices() {
+void IgnorePlatformNotices() {
     if (!testLogHandler) {
         testLogHandler = qInstallMessageHandler(FilterPlatformNotices);
     }

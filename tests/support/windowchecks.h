@@ -30,4 +30,4 @@ QString DrawnFont(const QWidget* control);
 // Drops the platforms' notices that say nothing about the program: the offscreen platform's that it
 // cannot raise windows or pass on size hints, wine's that it does not scale title bars per window.
 // Every other message goes on to the test log.
-void IgnoreOffscreenPlatformNotices();
+void IgnorePlatformNotices();

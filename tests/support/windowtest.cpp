@@ -13,7 +13,7 @@
 #include <QTest>
 
 void WindowTest::initTestCase() {
-    IgnoreOffscreenPlatformNotices();
+    IgnorePlatformNotices();
     corvessa::SetUpApplication();
 }
 
