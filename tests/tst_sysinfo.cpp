@@ -23,13 +23,14 @@ class FixtureRegistry final : public RegistryServices {
     std::map<std::string, std::map<std::string, Value>> keys;
     std::vector<std::string> files;
     std::vector<std::string> lookedUp;
+    std::vector<std::uint32_t> accessAsked;
     int openKeys = 0;
 
     long OpenKey(std::uint32_t root, const std::string& keyName, std::uint32_t options,
                  std::uint32_t access, RegistryKey& key) override {
+        accessAsked.push_back(access);
         const auto found = keys.find(keyName);
-        if (root != kHKeyLocalMachine || options != 0 || access != kRegistryAccess ||
-            found == keys.end()) {
+        if (root != kHKeyLocalMachine || options != 0 || found == keys.end()) {
             key = 0;
             return kRegistryNotFound;
         }
@@ -222,6 +223,13 @@ void tst_SysInfo::launchSystemInfoTool() {
     QCOMPARE(tool.launched, launched);
     QCOMPARE(registry.lookedUp, lookedUp);
     QCOMPARE(registry.openKeys, 0);
+    // A user who is not elevated may only read HKEY_LOCAL_MACHINE: asking for any other right
+    // (KEY_READ is 0x20019) makes the key fail to open on a PC where the tool is there.
+    QVERIFY(!registry.accessAsked.empty());
+    for (const std::uint32_t access : registry.accessAsked) {
+        QVERIFY2((access & ~0x20019u) == 0 && (access & 0x1u) != 0,
+                 qPrintable(u"access 0x"_s + QString::number(access, 16)));
+    }
 }
 
 void tst_SysInfo::absoluteWindowsPaths_data() {

@@ -34,8 +34,9 @@ bool LaunchSystemInfoTool(SystemInfoTool& tool);
 using RegistryKey = std::uintptr_t;
 
 inline constexpr std::uint32_t kHKeyLocalMachine = 0x80000002;
-// KEY_ALL_ACCESS, as the launcher asks when opening a key.
-inline constexpr std::uint32_t kRegistryAccess = 0x2003F;
+// KEY_READ: the launcher only reads, and a user who is not elevated may do no more under
+// HKEY_LOCAL_MACHINE; a key opened with any right to change it would fail to open there.
+inline constexpr std::uint32_t kRegistryAccess = 0x20019;
 inline constexpr long kRegistrySuccess = 0;
 inline constexpr long kRegistryNotFound = 2;         // ERROR_FILE_NOT_FOUND
 inline constexpr long kRegistryMoreData = 234;       // ERROR_MORE_DATA
