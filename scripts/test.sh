@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # mingw-w64 and wine build and run the Windows registry backend's test.
-scripts/install-deps.sh g++-mingw-w64-x86-64 wine wine64 xvfb xauth fonts-dejavu-core
+scripts/install-deps.sh g++-mingw-w64-x86-64 wine wine64 xvfb fonts-dejavu-core
 cmake --preset ci
 cmake --build --preset ci
 ctest --preset ci
