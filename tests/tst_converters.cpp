@@ -101,6 +101,7 @@ void tst_Converters::design() {
         QVERIFY(!button->isDefault() || button->hasFocus());
     }
     QCOMPARE(ClippedControls(window), QStringList());
+    QCOMPARE(CaptionsNotDrawnBold(window), QStringList());
 }
 
 void tst_Converters::layout_data() {

@@ -39,6 +39,7 @@ class tst_Form1 : public WindowTest {
     void designFace();
     void desktopFontStaysTheApplicationFont();
     void nothingIsClipped();
+    void boldCaptionsAreDrawnBold();
     void focusOrder();
     void accessKeysPressButtons();
     void menusOpenFromTheKeyboard_data();
@@ -217,6 +218,10 @@ void tst_Form1::nothingIsClipped() {
         QVERIFY2(edit->fontMetrics().horizontalAdvance(u"93.0327154061522"_s) <= edit->width() - 8,
                  name);
     }
+}
+
+void tst_Form1::boldCaptionsAreDrawnBold() {
+    QCOMPARE(CaptionsNotDrawnBold(main()), QStringList());
 }
 
 void tst_Form1::focusOrder() {

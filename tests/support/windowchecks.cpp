@@ -8,6 +8,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyleOptionGroupBox>
+
+#include <algorithm>
+#include <cstdlib>
 
 void CloseAllWindows() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -79,6 +83,77 @@ QStringList ClippedControls(const QWidget* window) {
         }
     }
     return clipped;
+}
+
+namespace {
+
+// How much the two pictures differ: the ink of what one has and the other has not.
+qint64 Difference(const QImage& a, const QImage& b) {
+    qint64 sum = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            sum += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) +
+                   std::abs(p.blue() - q.blue());
+        }
+    }
+    return sum;
+}
+
+// The ink of the control's caption drawn in `font`: the control as drawn, against the control
+// without its caption (a frame: the place of its caption, against the window's background).
+qint64 CaptionInk(QWidget* control, const QFont& font) {
+    const QFont saved = control->font();
+    control->setFont(font);
+    qint64 ink = 0;
+    if (auto* frame = qobject_cast<QGroupBox*>(control)) {
+        QStyleOptionGroupBox option;
+        option.initFrom(frame);
+        option.text = frame->title();
+        option.subControls = QStyle::SC_GroupBoxLabel;
+        const QRect caption =
+            frame->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel,
+                                           frame);
+        QImage background(frame->grab(caption).toImage().size(), QImage::Format_RGB32);
+        background.fill(frame->palette().color(QPalette::Window));
+        ink = Difference(frame->grab(caption).toImage(), background);
+    } else {
+        auto* button = qobject_cast<QAbstractButton*>(control);
+        auto* label = qobject_cast<QLabel*>(control);
+        const QString text = button ? button->text() : label->text();
+        const QImage with = control->grab().toImage();
+        button ? button->setText(QString()) : label->setText(QString());
+        ink = Difference(with, control->grab().toImage());
+        button ? button->setText(text) : label->setText(text);
+    }
+    control->setFont(saved);
+    return ink;
+}
+
+}  // namespace
+
+QStringList CaptionsNotDrawnBold(const QWidget* window) {
+    QStringList regular;
+    for (QWidget* control : window->findChildren<QWidget*>()) {
+        const auto* button = qobject_cast<const QAbstractButton*>(control);
+        const auto* label = qobject_cast<const QLabel*>(control);
+        const auto* frame = qobject_cast<const QGroupBox*>(control);
+        const QString caption =
+            button ? button->text() : label ? label->text() : frame ? frame->title() : QString();
+        const auto* fitted = qobject_cast<const corvessa::FittedLabel*>(control);
+        QFont bold = fitted ? fitted->shownFont() : control->font();
+        if (caption.isEmpty() || !bold.bold()) {
+            continue;
+        }
+        QFont normal = bold;
+        normal.setBold(false);
+        // Bold strokes are about half as wide again; a caption drawn regular has about as much.
+        if (CaptionInk(control, bold) < CaptionInk(control, normal) * 5 / 4) {
+            regular << control->objectName();
+        }
+    }
+    return regular;
 }
 
 bool MeasuredAsInTheTables(const QWidget* control) {

@@ -19,6 +19,10 @@ QWidget* ShownWindow(const QString& name);
 // fit inside them, by object name.
 QStringList ClippedControls(const QWidget* window);
 
+// The controls whose caption is designed bold but is not drawn bold: it leaves no more ink on the
+// screen than the same caption drawn in the regular weight at the same size.
+QStringList CaptionsNotDrawnBold(const QWidget* window);
+
 // Whether the control's font is Liberation Sans as FreeType measures it, which the layout tables'
 // font column was measured in; other rasterisers (wine's GDI) measure the same face a little
 // differently, and there only the clipping check applies.
