@@ -68,7 +68,7 @@ void tst_About::design() {
     QVERIFY(about->testAttribute(Qt::WA_QuitOnClose));
     QCOMPARE(about->windowIcon().availableSizes(), (QList<QSize>{{16, 16}, {32, 32}}));
     QCOMPARE(ClippedControls(about), QStringList());
-    QCOMPARE(CaptionsNotDrawnBold(about), QStringList());
+    QCOMPARE(CaptionsNotDrawnBold(about).join(u"; "_s), QString());
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget()->objectName(), u"cmdSysInfo"_s);

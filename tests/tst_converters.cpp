@@ -101,7 +101,7 @@ void tst_Converters::design() {
         QVERIFY(!button->isDefault() || button->hasFocus());
     }
     QCOMPARE(ClippedControls(window), QStringList());
-    QCOMPARE(CaptionsNotDrawnBold(window), QStringList());
+    QCOMPARE(CaptionsNotDrawnBold(window).join(u"; "_s), QString());
 }
 
 void tst_Converters::layout_data() {

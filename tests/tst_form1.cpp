@@ -221,7 +221,7 @@ void tst_Form1::nothingIsClipped() {
 }
 
 void tst_Form1::boldCaptionsAreDrawnBold() {
-    QCOMPARE(CaptionsNotDrawnBold(main()), QStringList());
+    QCOMPARE(CaptionsNotDrawnBold(main()).join(u"; "_s), QString());
 }
 
 void tst_Form1::focusOrder() {

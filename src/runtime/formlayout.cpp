@@ -25,9 +25,11 @@
 namespace corvessa {
 namespace {
 
-// The designed face, or where it is missing (everywhere but Windows) one with the same metrics: the
-// usual fallback is wider and would clip the captions. Asking for the face that will be used,
-// rather than letting Qt substitute it, spares a fruitless font search at start-up.
+// The designed face, or where it is missing or does not scale one with the same metrics: the
+// usual fallback is wider and would clip the captions. "MS Sans Serif" is a bitmap face on Windows,
+// drawn at a few sizes of a 100% screen only; "Microsoft Sans Serif" is its scalable twin. Asking for
+// the face that will be used, rather than letting Qt substitute it, spares a fruitless font search
+// at start-up.
 const QString& DesignFace() {
     static const QString face = [] {
         const QStringList installed = QFontDatabase::families();
@@ -36,9 +38,10 @@ const QString& DesignFace() {
             const QString family = QLatin1StringView(candidate);
             // An installed face is taken as it is. Only a missing one is looked up among the
             // aliases the font configuration may give it (a user's own mapping of "MS Sans Serif",
-            // say), which runs the name through the whole configuration (about 0.3 ms each).
-            if (installed.contains(family, Qt::CaseInsensitive) ||
-                QFontDatabase::hasFamily(family)) {
+            // say), which runs the name through the whole configuration.
+            if ((installed.contains(family, Qt::CaseInsensitive) ||
+                 QFontDatabase::hasFamily(family)) &&
+                QFontDatabase::isSmoothlyScalable(family)) {
                 return family;
             }
         }
@@ -207,6 +210,10 @@ QFont DesignFont(FontKind kind) {
     QFont font(DesignFace());
     font.setPointSizeF(kind == FontKind::LargeBold ? 9.75 : 8.25);
     font.setBold(kind != FontKind::WindowDefault);
+    // Hinted across only, a bold stroke keeps its weight at these small sizes. On Windows it
+    // also has Qt draw the text through DirectWrite at every scaling, as it does by itself at
+    // 125% and more; through GDI, at 100%, a face hinted to whole pixels can lose its bold.
+    font.setHintingPreference(QFont::PreferVerticalHinting);
     return font;
 }
 

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+using namespace Qt::StringLiterals;
+
 void CloseAllWindows() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window->isVisible()) {
@@ -148,9 +150,13 @@ QStringList CaptionsNotDrawnBold(const QWidget* window) {
         }
         QFont normal = bold;
         normal.setBold(false);
-        // Bold strokes are about half as wide again; a caption drawn regular has about as much.
-        if (CaptionInk(control, bold) < CaptionInk(control, normal) * 5 / 4) {
-            regular << control->objectName();
+        // Drawn bold, a caption leaves a fifth to a half more ink than drawn regular; a bold
+        // caption that the rasteriser drew regular leaves about as much.
+        const qint64 boldInk = CaptionInk(control, bold);
+        const qint64 regularInk = CaptionInk(control, normal);
+        if (boldInk * 5 < regularInk * 6) {
+            regular << control->objectName() + u" (ink "_s + QString::number(boldInk) + u" against "_s +
+                           QString::number(regularInk) + u')';
         }
     }
     return regular;

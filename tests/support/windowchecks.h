@@ -19,8 +19,9 @@ QWidget* ShownWindow(const QString& name);
 // fit inside them, by object name.
 QStringList ClippedControls(const QWidget* window);
 
-// The controls whose caption is designed bold but is not drawn bold: it leaves no more ink on the
-// screen than the same caption drawn in the regular weight at the same size.
+// The controls whose caption is designed bold but is not drawn bold: it leaves hardly more ink on
+// the screen than the same caption drawn in the regular weight at the same size. Each with its
+// ink and the regular caption's.
 QStringList CaptionsNotDrawnBold(const QWidget* window);
 
 // Whether the control's font is Liberation Sans as FreeType measures it, which the layout tables'
