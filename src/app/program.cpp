@@ -2,6 +2,7 @@
 #include "program.h"
 
 #include "main_window/form1.h"
+#include "runningmark.h"
 #include "runtime/fontpreparation.h"
 #include "runtime/startup.h"
 
@@ -10,6 +11,7 @@
 namespace corvessa {
 
 int RunProgram(int argc, char* argv[], void (*mainWindowShown)(QWidget*)) {
+    MarkProgramRunning();
     FontPreparation fonts;  // before the QApplication, so that it overlaps Qt's own loading
     QApplication app(argc, argv);
     // What needs no fonts is done while the font thread may still be reading.
