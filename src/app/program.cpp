@@ -2,6 +2,7 @@
 #include "program.h"
 
 #include "main_window/form1.h"
+#include "missingdisplay.h"
 #include "runningmark.h"
 #include "runtime/fontpreparation.h"
 #include "runtime/startup.h"
@@ -13,7 +14,9 @@ namespace corvessa {
 int RunProgram(int argc, char* argv[], void (*mainWindowShown)(QWidget*)) {
     MarkProgramRunning();
     FontPreparation fonts;  // before the QApplication, so that it overlaps Qt's own loading
+    MissingDisplayReport noDisplay;
     QApplication app(argc, argv);
+    noDisplay.end();
     // What needs no fonts is done while the font thread may still be reading.
     SetUpApplication();
     LoadImageFormatPlugins();
