@@ -104,6 +104,15 @@ void tst_Calculations::calculateCV_data() {
         << u"1.22319498092236E+295"_s << QString();
     QTest::newRow("C: 32000 digits") << kC << QString(32000, u'9') << u"1"_s << false
                                      << EngineType::None << none << QString() << kOverflow;
+    for (const QLocale& locale : {kC, kItalian}) {
+        const QString name = locale == kC ? u"C"_s : u"it_IT"_s;
+        QTest::newRow(qPrintable(name + u": 400 nines then 1, beyond the largest double"_s))
+            << locale << QString(400, u'9') + u"1"_s << u"2"_s << false << EngineType::None
+            << none << QString() << kOverflow;
+        QTest::newRow(qPrintable(name + u": tiny displacement of 400 zeros after the point"_s))
+            << locale << u"0."_s + QString(400, u'0') + u"9"_s << u"2200"_s << true
+            << EngineType::Turbocharged << none << u"0"_s << QString();
+    }
 }
 
 void tst_Calculations::calculateCV() {
