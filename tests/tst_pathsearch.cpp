@@ -44,6 +44,8 @@ class tst_PathSearch : public QObject {
     void foldersOfAnyLengthAndEncoding();
     void programThatCannotStart_data();
     void programThatCannotStart();
+    void systemRefusesToStartIt_data();
+    void systemRefusesToStartIt();
 
   private:
     std::string root() const { return sandbox_->path().toStdString(); }
@@ -113,6 +115,40 @@ void tst_PathSearch::programThatCannotStart() {
         WriteTool(path, content);
     }
     QVERIFY(!LaunchProgram(path));
+}
+
+void tst_PathSearch::systemRefusesToStartIt_data() {
+    QTest::addColumn<bool>("pipeRefused");
+    QTest::addColumn<bool>("forkRefused");
+    QTest::newRow("no free file descriptor") << true << false;
+    QTest::newRow("no more processes") << false << true;
+}
+
+void tst_PathSearch::systemRefusesToStartIt() {
+    QFETCH(bool, pipeRefused);
+    QFETCH(bool, forkRefused);
+    const std::string path = root() + "/bin/hardinfo";
+    WriteTool(path, kStandIn);
+    ProcessCalls calls;
+    if (pipeRefused) {
+        calls.pipe2 = [](int[2], int) {
+            errno = EMFILE;
+            return -1;
+        };
+    }
+    if (forkRefused) {
+        calls.fork = []() -> pid_t {
+            errno = EAGAIN;
+            return -1;
+        };
+    }
+    const auto descriptors = [] {
+        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+    };
+    const auto before = descriptors();
+    QVERIFY(!LaunchProgram(path, calls));
+    QCOMPARE(descriptors(), before);
+    QVERIFY(!fs::exists(path + ".ran"));
 }
 
 QTEST_GUILESS_MAIN(tst_PathSearch)

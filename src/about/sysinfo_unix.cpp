@@ -54,15 +54,15 @@ std::optional<std::string> FindSystemInfoOnPath(std::string_view searchPath) {
     return std::nullopt;
 }
 
-bool LaunchProgram(const std::string& path) {
+bool LaunchProgram(const std::string& path, const ProcessCalls& calls) {
     // The program runs as a grandchild, so it is never left a zombie of ours, in a session of its
     // own. A pipe closed on exec tells whether exec succeeded: it carries errno only on failure.
     int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0) {
+    if (calls.pipe2(report, O_CLOEXEC) != 0) {
         return false;
     }
     char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
-    const pid_t child = ::fork();
+    const pid_t child = calls.fork();
     if (child < 0) {
         ::close(report[0]);
         ::close(report[1]);

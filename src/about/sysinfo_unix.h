@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include <sys/types.h>
+#include <unistd.h>
+
 namespace corvessa {
 
 // The desktops' system information tools, in order of preference.
@@ -18,8 +21,15 @@ inline constexpr std::string_view kSystemInfoTools[] = {
 // is no place to run a program from.
 std::optional<std::string> FindSystemInfoOnPath(std::string_view searchPath);
 
+// The calls of LaunchProgram that the system may refuse (no free file descriptor, no more
+// processes); tests give refusing ones.
+struct ProcessCalls {
+    int (*pipe2)(int descriptors[2], int flags) = ::pipe2;
+    pid_t (*fork)() = ::fork;
+};
+
 // Starts the program at `path` detached from this process, with no arguments. False when it could
-// not be started.
-bool LaunchProgram(const std::string& path);
+// not be started, for whatever reason, with no descriptor of its left open.
+bool LaunchProgram(const std::string& path, const ProcessCalls& calls = {});
 
 }  // namespace corvessa
