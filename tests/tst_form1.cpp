@@ -91,7 +91,14 @@ void tst_Form1::window() {
     QCOMPARE(client->size(), QSize(522, 506));
     // Fixed: the window cannot be resized.
     QCOMPARE(main()->minimumSize(), main()->maximumSize());
-    QCOMPARE(main()->size().height(), client->height() + main()->findChild<QMenuBar*>()->height());
+    // The menu bar is in the window's design font, which sets its height, and so the window's.
+    const auto* bar = main()->findChild<QMenuBar*>();
+    QCOMPARE(DrawnFont(bar), u"8.25"_s);
+    QCOMPARE(QFontInfo(bar->font()).family(), QFontInfo(client->font()).family());
+    QCOMPARE(main()->size().height(), client->height() + bar->height());
+    if (MeasuredAsInTheTables(bar)) {
+        QCOMPARE(main()->size(), QSize(522, 524));
+    }
 }
 
 void tst_Form1::layout_data() {
