@@ -125,6 +125,7 @@ void tst_About::layout() {
     if (MeasuredAsInTheTables(control)) {
         QCOMPARE(DrawnFont(control), font);
     }
+    QCOMPARE(CaptionProblem(control, font), QString());
     if (!button) {
         const bool line = !label;
         QCOMPARE(line ? control->grab().toImage().pixelColor(0, 0)
@@ -187,6 +188,7 @@ void tst_About::systemInfo_data() {
     QTest::addColumn<bool>("starts");
     QTest::newRow("tool named in the registry") << u"tool"_s << true;
     QTest::newRow("relative path refused") << u"standin.exe"_s << false;
+    QTest::newRow("no program where it says") << u"C:\\Corvessa\\manca\\msinfo32.exe"_s << false;
     QTest::newRow("no value") << QString() << false;
 }
 

@@ -146,7 +146,7 @@ void tst_Converters::layout() {
     QFETCH(QString, font);
     ConverterForm* window = open(form);
     QVERIFY(window);
-    const auto* control = child<QWidget>(window, name.toLatin1().constData());
+    auto* control = child<QWidget>(window, name.toLatin1().constData());
     QCOMPARE(control->geometry(), pixels);
     const auto* button = qobject_cast<const QAbstractButton*>(control);
     const auto* label = qobject_cast<const QLabel*>(control);
@@ -155,6 +155,7 @@ void tst_Converters::layout() {
     if (MeasuredAsInTheTables(control)) {
         QCOMPARE(DrawnFont(control), font);
     }
+    QCOMPARE(CaptionProblem(control, font), QString());
     if (!button) {
         QCOMPARE(control->palette().color(label ? QPalette::WindowText : QPalette::Text),
                  font == u"9.75 bold"_s ? QColor(0, 0, 255)

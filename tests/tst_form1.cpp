@@ -154,7 +154,7 @@ void tst_Form1::layout() {
     QFETCH(QString, caption);
     QFETCH(QRect, pixels);
     QFETCH(QString, font);
-    const auto* control = child<QWidget>(name.toLatin1().constData());
+    auto* control = child<QWidget>(name.toLatin1().constData());
     QCOMPARE(QString::fromLatin1(control->metaObject()->className()), kind);
     QCOMPARE(control->parentWidget()->objectName(), parentName);
     if (name == u"Check1"_s) {
@@ -178,6 +178,7 @@ void tst_Form1::layout() {
         QCOMPARE(DrawnFont(control),
                  font);  // nothing needs to shrink in the metric-compatible face
     }
+    QCOMPARE(CaptionProblem(control, font), QString());
     // Typed and computed numbers: blue, centred, on the window colour for results.
     if (font == u"9.75 bold"_s) {
         const auto* label = qobject_cast<const QLabel*>(control);

@@ -162,6 +162,30 @@ QStringList CaptionsNotDrawnBold(const QWidget* window) {
     return regular;
 }
 
+QString CaptionProblem(QWidget* control, const QString& designedFont) {
+    const auto* button = qobject_cast<const QAbstractButton*>(control);
+    const auto* label = qobject_cast<const QLabel*>(control);
+    const auto* frame = qobject_cast<const QGroupBox*>(control);
+    const QString caption =
+        button ? button->text() : label ? label->text() : frame ? frame->title() : QString();
+    if (caption.isEmpty()) {
+        return {};
+    }
+    const QString drawn = DrawnFont(control);
+    const double size = drawn.section(u' ', 0, 0).toDouble();
+    const double designedSize = designedFont.section(u' ', 0, 0).toDouble();
+    const double floor = label ? 4 : 6;
+    if (size > designedSize || size < floor ||
+        drawn.endsWith(u" bold"_s) != designedFont.endsWith(u" bold"_s)) {
+        return u"drawn in "_s + drawn + u", designed in "_s + designedFont;
+    }
+    const auto* fitted = qobject_cast<const corvessa::FittedLabel*>(control);
+    if (CaptionInk(control, fitted ? fitted->shownFont() : control->font()) == 0) {
+        return u"no caption to be seen"_s;
+    }
+    return {};
+}
+
 bool MeasuredAsInTheTables(const QWidget* control) {
 #ifdef Q_OS_WIN
     Q_UNUSED(control);
