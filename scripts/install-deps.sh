@@ -5,9 +5,11 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkgconf
-    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev
     # Qt's CMake package looks for it; without it every configure warns.
     libxkbcommon-dev
+    # The X11 tests talk to the X server as another client would.
+    libxcb1-dev
     # Start-up reads the font configuration early.
     libfontconfig-dev
     # The designed face "MS Sans Serif" is replaced by the metric-compatible Liberation Sans.
@@ -34,6 +36,9 @@ if [ "$(id -u)" -ne 0 ]; then
     fi
     sudo=(sudo)
 fi
+# One line says what happens; apt's own output shows only when it fails.
+echo "Installing ${#missing[@]} Debian packages: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update
-"${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+quietly=$(dirname "$0")/quietly.sh
+"$quietly" "${sudo[@]}" apt-get update
+"$quietly" "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"

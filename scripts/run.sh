@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Corvessa and starts it. A second run only rebuilds what changed.
+# Installs what is missing, builds Corvessa and starts it. Each step says what it does in a line;
+# a second run where nothing changed prints nothing but the program's own output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 if [ ! -f build/default/CMakeCache.txt ]; then
-    cmake --preset default >/dev/null
+    echo "Configuring the build in build/default"
+    scripts/quietly.sh cmake --preset default
 fi
-# Ninja says when there is nothing to do; a second run stays silent.
-cmake --build --preset default --target corvessa -- --quiet | { grep -v "^ninja: no work to do\.$" || true; }
+if ! cmake --build --preset default --target corvessa -- -n | grep -q "^ninja: no work to do"; then
+    echo "Building Corvessa"
+    # On a terminal ninja shows its progress in one line that it keeps rewriting.
+    if [ -t 1 ]; then
+        cmake --build --preset default --target corvessa
+    else
+        scripts/quietly.sh cmake --build --preset default --target corvessa
+    fi
+fi
 exec build/default/src/corvessa "$@"

@@ -1,10 +1,26 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Corvessa with warnings as errors and runs the whole test suite
-# headless on Qt's offscreen platform.
+# headless (Qt's offscreen platform, and a private X server for the X11 tests). Prints a line per
+# step, what failed in full, and a one-line summary at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# mingw-w64 and wine build and run the Windows registry backend's test.
+# mingw-w64 and wine build and run the Windows registry backend's test; a private X server for the
+# X11 soak test; the default face for the tests without the
+# metric-compatible ones.
 scripts/install-deps.sh g++-mingw-w64-x86-64 wine wine64 xvfb fonts-dejavu-core
-cmake --preset ci
-cmake --build --preset ci
-ctest --preset ci
+echo "Configuring the build in build/ci"
+scripts/quietly.sh cmake --preset ci
+echo "Building"
+if [ -t 1 ]; then
+    cmake --build --preset ci
+else
+    scripts/quietly.sh cmake --build --preset ci
+fi
+echo "Testing"
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+status=0
+ctest --preset ci 2>&1 | tee "$log" || status=$?
+summary=$(grep -E '^[0-9]+% tests passed' "$log" || echo "the tests did not run to their end")
+echo "Summary: $summary"
+exit "$status"
