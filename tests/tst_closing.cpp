@@ -7,6 +7,7 @@
 #include "support/windowchecks.h"
 #include "support/windowtest.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QLabel>
@@ -14,6 +15,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+
+#ifdef CORVESSA_TEST_XCB
+#include <xcb/xcb.h>
+#endif
 
 using namespace corvessa;
 using namespace Qt::StringLiterals;
@@ -45,6 +50,7 @@ class tst_Closing : public WindowTest {
   private Q_SLOTS:
     void closedUnderItsMessageBox_data();
     void closedUnderItsMessageBox();
+    void destroyedByAnotherClientUnderItsMessageBox();
 };
 
 void tst_Closing::closedUnderItsMessageBox_data() {
@@ -104,6 +110,56 @@ void tst_Closing::closedUnderItsMessageBox() {
     }
     QTRY_VERIFY(!target);
     QCOMPARE(OpenWindows().contains(window), false);
+}
+
+void tst_Closing::destroyedByAnotherClientUnderItsMessageBox() {
+#ifdef CORVESSA_TEST_XCB
+    if (QGuiApplication::platformName() != u"xcb"_s) {
+        QSKIP("another X11 client destroys the window: run on an X server");
+    }
+    // Sees the window system tell that the window is gone.
+    class DestroyNotices final : public QAbstractNativeEventFilter {
+      public:
+        explicit DestroyNotices(xcb_window_t window) : window_(window) {}
+        bool seen = false;
+        bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override {
+            const auto* event = static_cast<const xcb_generic_event_t*>(message);
+            seen = seen ||
+                   ((event->response_type & ~0x80) == XCB_DESTROY_NOTIFY &&
+                    reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == window_);
+            return false;
+        }
+
+      private:
+        xcb_window_t window_;
+    };
+
+    QPointer<QWidget> converter =
+        ShowConverter(ConverterKind::CvToKw);  // another window, which stays open
+    QVERIFY(QTest::qWaitForWindowExposed(converter));
+    main()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(main()));
+    QPointer<QWidget> target = main();
+    DestroyNotices notices(xcb_window_t(main()->winId()));
+    QCoreApplication::instance()->installNativeEventFilter(&notices);
+    boxes().whileNextShown([&](QMessageBox*) {
+        xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+        // Checked: the request is done when the check returns.
+        free(xcb_request_check(other,
+                               xcb_destroy_window_checked(other, xcb_window_t(target->winId()))));
+        xcb_disconnect(other);
+        QVERIFY(QTest::qWaitFor([&] { return notices.seen; }));
+        QVERIFY(target);  // the handler that showed the box still runs
+    });
+    QTest::mouseClick(child<QPushButton>(main(), "Command1"), Qt::LeftButton);
+    QCoreApplication::instance()->removeNativeEventFilter(&notices);
+    // Closed like the close box closes it, once the box is answered; the converter stays.
+    QTRY_VERIFY(!target);
+    QCOMPARE(OpenWindows(), QStringList{u"Form2"_s});
+    QVERIFY(converter);
+#else
+    QSKIP("built without X11");
+#endif
 }
 
 QTEST_MAIN(tst_Closing)

@@ -2,6 +2,7 @@
 #include "startup.h"
 
 #include "application.h"
+#include "destroyedwindows.h"
 #include "runtime/appid.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@ namespace corvessa {
 
 void SetUpApplication() {
     QApplication::setApplicationName(ApplicationTitle());
+    CloseWindowsDestroyedByOthers();
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kAppId));
     // Qt's standard texts (the text boxes' context menus, the message box buttons) in Italian,
     // whatever the system's language: the whole program speaks Italian.
