@@ -29,7 +29,7 @@ lintian -EvIL +pedantic --fail-on error,warning "${unexplained[@]}" "$deb"
 
 dpkg-deb -x "$deb" "$staged"
 desktop-file-validate "$staged/usr/share/applications/it.morvakel.corvessa.desktop"
-appstreamcli validate --no-net "$staged/usr/share/metainfo/it.morvakel.corvessa.metainfo.xml"
+appstreamcli validate --pedantic --no-net "$staged/usr/share/metainfo/it.morvakel.corvessa.metainfo.xml"
 for size in 16x16 32x32 48x48; do
     test -s "$staged/usr/share/icons/hicolor/$size/apps/it.morvakel.corvessa.png"
 done
