@@ -2,6 +2,7 @@
 #include "about/frmabout.h"
 #include "main_window/form1.h"
 #include "support/menus.h"
+#include "support/scopedenvironment.h"
 #include "support/windowchecks.h"
 #include "support/windowtest.h"
 
@@ -40,27 +41,23 @@ frmAbout* tst_About::open() {
     if (!ChooseMenuItem(main(), "x", "informazioni")) {
         return nullptr;
     }
-    auto* about = qobject_cast<frmAbout*>(QApplication::activeWindow());
-    if (!about) {
-        QTest::qWait(50);
-        about = qobject_cast<frmAbout*>(QApplication::activeWindow());
-    }
-    return about;
+    const auto active = [] { return qobject_cast<frmAbout*>(QApplication::activeWindow()); };
+    return QTest::qWaitFor([&] { return active() != nullptr; }) ? active() : nullptr;
 }
 
 void tst_About::design() {
     frmAbout* about = open();
     QVERIFY(about);
     QCOMPARE(about->windowTitle(), u"Informazioni su Corvessa"_s);
-    QCOMPARE(about->findChild<QLabel*>(u"lblTitle"_s)->text(), u"Corvessa"_s);
-    QCOMPARE(about->findChild<QLabel*>(u"Label3"_s)->text(), u"Versione 1.0"_s);
-    QCOMPARE(about->findChild<QLabel*>(u"Label2"_s)->palette().color(QPalette::WindowText),
+    QCOMPARE(child<QLabel>(about, "lblTitle")->text(), u"Corvessa"_s);
+    QCOMPARE(child<QLabel>(about, "Label3")->text(), u"Versione 1.0"_s);
+    QCOMPARE(child<QLabel>(about, "Label2")->palette().color(QPalette::WindowText),
              QColor(Qt::blue));
-    QVERIFY(about->findChild<QLabel*>(u"lblDescription"_s)->text().endsWith(u"trarttrice"_s));
-    QVERIFY(!about->findChild<QLabel*>(u"picIcon"_s)->pixmap().isNull());
-    QCOMPARE(about->findChild<QLabel*>(u"picIcon"_s)->pixmap().size(), QSize(32, 32));
+    QVERIFY(child<QLabel>(about, "lblDescription")->text().endsWith(u"trarttrice"_s));
+    QVERIFY(!child<QLabel>(about, "picIcon")->pixmap().isNull());
+    QCOMPARE(child<QLabel>(about, "picIcon")->pixmap().size(), QSize(32, 32));
     QCOMPARE(QApplication::focusWidget()->objectName(), u"cmdOK"_s);
-    QVERIFY(about->findChild<QPushButton*>(u"cmdOK"_s)->isDefault());
+    QVERIFY(child<QPushButton>(about, "cmdOK")->isDefault());
     // A tool window: no task-bar entry, no minimize or maximize; it still keeps the program
     // running while it is open.
     QCOMPARE(about->windowType(), Qt::Tool);
@@ -116,7 +113,7 @@ void tst_About::layout() {
     QFETCH(QColor, colour);
     frmAbout* about = open();
     QVERIFY(about);
-    QCOMPARE(about->findChild<QWidget*>(u"client"_s)->size(), QSize(381, 255));
+    QCOMPARE(child<QWidget>(about, "client")->size(), QSize(381, 255));
     auto* control = child<QWidget>(about, name.toLatin1().constData());
     QCOMPARE(control->geometry(), pixels);
     const auto* button = qobject_cast<const QAbstractButton*>(control);
@@ -153,7 +150,7 @@ void tst_About::closesFromTheKeyboard() {
 void tst_About::enterOnSystemInfoPressesIt() {
     QPointer<frmAbout> about = open();
     QVERIFY(about);
-    auto* sysInfo = about->findChild<QPushButton*>(u"cmdSysInfo"_s);
+    auto* sysInfo = child<QPushButton>(about, "cmdSysInfo");
     sysInfo->setFocus();
     QTest::keyClick(sysInfo, Qt::Key_Return);
     QTRY_COMPARE(boxes().seen().size(), 1);
@@ -175,10 +172,10 @@ void tst_About::isModeless() {
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     main()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(main()));
-    TypeInto(main()->findChild<QLineEdit*>(u"Text3"_s), u"3500"_s);
-    TypeInto(main()->findChild<QLineEdit*>(u"Text4"_s), u"72"_s);
-    QTest::mouseClick(main()->findChild<QPushButton*>(u"Command3"_s), Qt::LeftButton);
-    QCOMPARE(main()->findChild<QLabel*>(u"Label9"_s)->text(), u"48.6111111111111"_s);
+    TypeInto(child<QLineEdit>(main(), "Text3"), u"3500"_s);
+    TypeInto(child<QLineEdit>(main(), "Text4"), u"72"_s);
+    QTest::mouseClick(child<QPushButton>(main(), "Command3"), Qt::LeftButton);
+    QCOMPARE(child<QLabel>(main(), "Label9")->text(), u"48.6111111111111"_s);
     QCOMPARE(OpenWindows(), (QStringList{u"Form1"_s, u"frmAbout"_s}));
 }
 
@@ -206,8 +203,7 @@ void tst_About::systemInfo() {
     }
     const QString tool = QDir(sandbox.path()).filePath(u"standin.exe"_s);
     QVERIFY(QFile::copy(standIn, tool));
-    const QString savedFolder = QDir::currentPath();
-    QDir::setCurrent(sandbox.path());
+    const ScopedCurrentFolder inSandbox(sandbox.path());
 
     QSettings registry(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"_s,
                        QSettings::NativeFormat);
@@ -220,7 +216,7 @@ void tst_About::systemInfo() {
 
     QPointer<frmAbout> about = open();
     QVERIFY(about);
-    QTest::mouseClick(about->findChild<QPushButton*>(u"cmdSysInfo"_s), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(about, "cmdSysInfo"), Qt::LeftButton);
     if (starts) {
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(tool + u".ran"_s), 10000);
         QVERIFY(boxes().seen().isEmpty());
@@ -228,12 +224,11 @@ void tst_About::systemInfo() {
         QTRY_COMPARE(
             boxes().texts(),
             QStringList{u"Le informazioni sul sistema non sono disponibili in questa fase"_s});
-        QTest::qWait(500);
+        // Refused before anything was started.
         QVERIFY(!QFile::exists(tool + u".ran"_s));
     }
     QVERIFY(about && about->isVisible());
     registry.remove(u"PATH"_s);
-    QDir::setCurrent(savedFolder);
 }
 
 #else
@@ -267,14 +262,12 @@ void tst_About::systemInfo() {
         file.close();
         QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
     }
-    const QByteArray savedPath = qgetenv("PATH");
-    const QString savedFolder = QDir::currentPath();
-    qputenv("PATH", QFile::encodeName(root.filePath(folder)));
-    QDir::setCurrent(root.path());
+    const ScopedVariable path("PATH", QFile::encodeName(root.filePath(folder)));
+    const ScopedCurrentFolder inSandbox(root.path());
 
     QPointer<frmAbout> about = open();
     QVERIFY(about);
-    QTest::mouseClick(about->findChild<QPushButton*>(u"cmdSysInfo"_s), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(about, "cmdSysInfo"), Qt::LeftButton);
     if (starts) {
         QTRY_VERIFY(QFile::exists(toolPath + u".ran"_s));
         QVERIFY(boxes().seen().isEmpty());
@@ -284,7 +277,6 @@ void tst_About::systemInfo() {
             QStringList{u"Le informazioni sul sistema non sono disponibili in questa fase"_s});
         QCOMPARE(boxes().seen().first().title, u"Corvessa"_s);
     }
-    QTest::qWait(100);
     QVERIFY(about && about->isVisible());
     // Nothing but the tool ran: no file other than the tool and its mark was made.
     QStringList made;
@@ -292,9 +284,6 @@ void tst_About::systemInfo() {
         made << entry;
     }
     QCOMPARE(made, QStringList{folder.section(u'/', 0, 0)});
-
-    qputenv("PATH", savedPath);
-    QDir::setCurrent(savedFolder);
 }
 
 #endif

@@ -2,6 +2,7 @@
 // "," locale.
 #include "converters/conversions.h"
 #include "main_window/calculations.h"
+#include "support/scopedenvironment.h"
 
 #include <QTest>
 
@@ -32,7 +33,6 @@ const QString kInvalid = u"Errore di calcolo: operazione non valida"_s;
 class tst_Calculations : public QObject {
     Q_OBJECT
   private Q_SLOTS:
-    void cleanup() { QLocale::setDefault(kC); }
     void calculateCV_data();
     void calculateCV();
     void addPercent_data();
@@ -107,8 +107,8 @@ void tst_Calculations::calculateCV_data() {
     for (const QLocale& locale : {kC, kItalian}) {
         const QString name = locale == kC ? u"C"_s : u"it_IT"_s;
         QTest::newRow(qPrintable(name + u": 400 nines then 1, beyond the largest double"_s))
-            << locale << QString(400, u'9') + u"1"_s << u"2"_s << false << EngineType::None
-            << none << QString() << kOverflow;
+            << locale << QString(400, u'9') + u"1"_s << u"2"_s << false << EngineType::None << none
+            << QString() << kOverflow;
         QTest::newRow(qPrintable(name + u": tiny displacement of 400 zeros after the point"_s))
             << locale << u"0."_s + QString(400, u'0') + u"9"_s << u"2200"_s << true
             << EngineType::Turbocharged << none << u"0"_s << QString();
@@ -124,7 +124,7 @@ void tst_Calculations::calculateCV() {
     QFETCH(QStringList, messages);
     QFETCH(QString, result);
     QFETCH(QString, failure);
-    QLocale::setDefault(locale);
+    const ScopedLocale scopedLocale(locale);
     CompareOutcome(CalculateCV({displacement, speed, fourValves, engine}), messages, result,
                    failure);
 }
@@ -153,7 +153,7 @@ void tst_Calculations::addPercent() {
     QFETCH(double, percent);
     QFETCH(QString, result);
     QFETCH(QString, failure);
-    QLocale::setDefault(locale);
+    const ScopedLocale scopedLocale(locale);
     const CheckedText raised = AddPercent(text, percent);
     QCOMPARE(raised.text, result);
     QCOMPARE(raised.failure ? FailureMessage(*raised.failure) : QString(), failure);
@@ -197,7 +197,7 @@ void tst_Calculations::calculateWeightPerCV() {
     QFETCH(QStringList, messages);
     QFETCH(QString, result);
     QFETCH(QString, failure);
-    QLocale::setDefault(locale);
+    const ScopedLocale scopedLocale(locale);
     CompareOutcome(CalculateWeightPerCV(weight, power), messages, result, failure);
 }
 
@@ -236,7 +236,7 @@ void tst_Calculations::convertPower() {
     QFETCH(QStringList, messages);
     QFETCH(QString, result);
     QFETCH(QString, failure);
-    QLocale::setDefault(locale);
+    const ScopedLocale scopedLocale(locale);
     CompareOutcome(ConvertPower(input, toKw ? ConverterKind::CvToKw : ConverterKind::KwToCv),
                    messages, result, failure);
 }

@@ -4,6 +4,7 @@
 #include "converters/converterform.h"
 #include "main_window/form1.h"
 #include "support/menus.h"
+#include "support/scopedenvironment.h"
 #include "support/windowchecks.h"
 #include "support/windowtest.h"
 
@@ -76,8 +77,7 @@ void tst_Closing::closedUnderItsMessageBox() {
     QFETCH(QString, closer);
     QFETCH(QStringList, messages);
 
-    const QByteArray savedPath = qgetenv("PATH");
-    qputenv("PATH", "");  // no system information tool
+    const ScopedVariable path("PATH", "");  // no system information tool
     QWidget* shown = main();
     if (window == u"Form2"_s || window == u"Form3"_s) {
         shown = ShowConverter(window == u"Form2"_s ? ConverterKind::CvToKw : ConverterKind::KwToCv);
@@ -99,7 +99,6 @@ void tst_Closing::closedUnderItsMessageBox() {
         closedWhileShown = !target;
     });
     QTest::mouseClick(child<QPushButton>(shown, opener.toLatin1().constData()), Qt::LeftButton);
-    qputenv("PATH", savedPath);
 
     QVERIFY(!closedWhileShown);
     QCOMPARE(boxes().texts(), messages);

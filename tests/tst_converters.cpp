@@ -2,6 +2,7 @@
 #include "converters/converterform.h"
 #include "main_window/form1.h"
 #include "support/menus.h"
+#include "support/scopedenvironment.h"
 #include "support/windowchecks.h"
 #include "support/windowtest.h"
 
@@ -214,7 +215,7 @@ void tst_Converters::convert() {
     QFETCH(QString, input);
     QFETCH(QString, result);
     QFETCH(QStringList, messages);
-    QLocale::setDefault(locale);
+    const ScopedLocale scopedLocale(locale);
     ConverterForm* window = open(form);
     QVERIFY(window);
     TypeInto(child<QLineEdit>(window, "Text1"), input);

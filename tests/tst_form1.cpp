@@ -2,6 +2,7 @@
 // from the buttons and the menu items, with the real message boxes.
 #include "main_window/form1.h"
 #include "support/menus.h"
+#include "support/scopedenvironment.h"
 #include "support/windowchecks.h"
 #include "support/windowtest.h"
 
@@ -65,7 +66,7 @@ class tst_Form1 : public WindowTest {
   private:
     template <typename T>
     T* child(const char* name) const {
-        return WindowTest::child<T>(main(), name);
+        return ::child<T>(main(), name);
     }
     void type(const char* box, const QString& text);
 };
@@ -87,7 +88,7 @@ void tst_Form1::window() {
 
     // 7830 × 7590 twips at 96 DPI.
     QCOMPARE(main()->screen()->logicalDotsPerInchY(), 96);
-    const QWidget* client = main()->findChild<QWidget*>(u"client"_s);
+    const QWidget* client = ::child<QWidget>(main(), "client");
     QCOMPARE(client->size(), QSize(522, 506));
     // Fixed: the window cannot be resized.
     QCOMPARE(main()->minimumSize(), main()->maximumSize());
@@ -469,7 +470,7 @@ void tst_Form1::computeCV() {
     QFETCH(QString, option);
     QFETCH(QStringList, messages);
     QFETCH(QString, result);
-    QLocale::setDefault(locale);
+    const ScopedLocale scopedLocale(locale);
 
     type("Text1", displacement);
     type("Text2", speed);
@@ -551,7 +552,7 @@ void tst_Form1::computeWeightPerCV() {
     QFETCH(QString, power);
     QFETCH(QStringList, messages);
     QFETCH(QString, result);
-    QLocale::setDefault(locale);
+    const ScopedLocale scopedLocale(locale);
 
     // A first result, for the cases that must keep it.
     type("Text3", u"1"_s);

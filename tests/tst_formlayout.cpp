@@ -38,9 +38,7 @@ void tst_FormLayout::captionStopsShrinkingAtTheFloor() {
     BuildForm(&window, {"Form", u"Prova", {600, 600}, {0, 0}}, controls);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto* control = window.findChild<QWidget*>(u"Control"_s);
-    QVERIFY(control);
-    QCOMPARE(DrawnFont(control), drawn);
+    QCOMPARE(DrawnFont(child<QWidget>(&window, "Control")), drawn);
 }
 
 QTEST_MAIN(tst_FormLayout)

@@ -41,7 +41,7 @@ void tst_Lifetime::endsWithTheLastWindow() {
     QStringList openAfterMainClosed;
     bool otherStillWorks = false;
     QTimer::singleShot(0, main, [main] {
-        QTest::mouseClick(main->findChild<QPushButton*>(u"Command5"_s), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(main, "Command5"), Qt::LeftButton);
     });
     // Well after the main window has gone: the program is still running.
     QTimer::singleShot(200, window, [&, window] {

@@ -73,16 +73,15 @@ void tst_Numbers::leadingNumber_data() {
     QTest::newRow("full-width digits are not digits") << u"１２"_s << 0.0;
     // Long runs of digits, where the value depends on where the digits and the exponent sit.
     const QString zeros400(400, u'0');
-    QTest::newRow("400 zeros after the point, then 9: tiny")
-        << u"0."_s + zeros400 + u"9"_s << 0.0;
+    QTest::newRow("400 zeros after the point, then 9: tiny") << u"0."_s + zeros400 + u"9"_s << 0.0;
     QTest::newRow("400 nines then 1: beyond the largest double")
         << QString(400, u'9') + u"1"_s << inf;
     QTest::newRow("1 and 400 zeros, exponent -000") << u"1"_s + zeros400 + u"e-000"_s << inf;
     QTest::newRow("1 and 400 zeros, exponent -400") << u"1"_s + zeros400 + u"e-400"_s << 1.0;
     QTest::newRow("500 zeros after the point, then 1e100: tiny")
         << u"0."_s + QString(500, u'0') + u"1e100"_s << 0.0;
-    QTest::newRow("400 zeros after the point, then 1e400") << u"0."_s + zeros400 + u"1e400"_s
-                                                          << 0.1;
+    QTest::newRow("400 zeros after the point, then 1e400")
+        << u"0."_s + zeros400 + u"1e400"_s << 0.1;
     QTest::newRow("400 nines after the point") << u"0."_s + QString(400, u'9') << 1.0;
 }
 

@@ -1,6 +1,7 @@
 // Where there is no registry: the system information tool found on PATH and started by exec, with
 // folder names as the bytes they are.
 #include "about/sysinfo_unix.h"
+#include "support/scopedenvironment.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,11 +68,8 @@ void tst_PathSearch::skipsWhatCannotRun() {
     fs::permissions(root() + "/a/hardinfo", fs::perms::owner_read | fs::perms::owner_write);
     fs::create_directories(root() + "/b/hardinfo");
     WriteTool(root() + "/rel/hardinfo", kStandIn);
-    const QString saved = QDir::currentPath();
-    QDir::setCurrent(sandbox_->path());
-    const auto found = FindSystemInfoOnPath(root() + "/a:" + root() + "/b:rel:.:");
-    QDir::setCurrent(saved);
-    QCOMPARE(found, std::nullopt);
+    const ScopedCurrentFolder inSandbox(sandbox_->path());
+    QCOMPARE(FindSystemInfoOnPath(root() + "/a:" + root() + "/b:rel:.:"), std::nullopt);
 }
 
 void tst_PathSearch::foldersOfAnyLengthAndEncoding_data() {

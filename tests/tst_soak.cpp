@@ -36,17 +36,12 @@ qint64 ResidentBytes() {
     return fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
 }
 
-template <typename T>
-T* Child(const QWidget* window, const char* name) {
-    return window->findChild<T*>(QLatin1StringView(name));
-}
-
 void Click(const QWidget* window, const char* button) {
-    QTest::mouseClick(Child<QPushButton>(window, button), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(window, button), Qt::LeftButton);
 }
 
 void Trigger(const QWidget* window, const char* item) {
-    Child<QAction>(window, item)->trigger();
+    child<QAction>(window, item)->trigger();
 }
 
 }  // namespace
@@ -77,19 +72,19 @@ void tst_Soak::longUse() {
 
         for (int i = 0; i < calculationsPerRound; ++i) {
             const QString number = QString::number(1000 + round * calculationsPerRound + i);
-            Child<QLineEdit>(main, "Text1")->setText(number);
-            Child<QLineEdit>(main, "Text2")->setText(u"2200"_s);
+            child<QLineEdit>(main, "Text1")->setText(number);
+            child<QLineEdit>(main, "Text2")->setText(u"2200"_s);
             Click(main, "Command1");
-            Child<QLineEdit>(main, "Text3")->setText(number);
-            Child<QLineEdit>(main, "Text4")->setText(u"72"_s);
+            child<QLineEdit>(main, "Text3")->setText(number);
+            child<QLineEdit>(main, "Text4")->setText(u"72"_s);
             Click(main, "Command3");
-            Child<QLineEdit>(form2, "Text1")->setText(number);
+            child<QLineEdit>(form2, "Text1")->setText(number);
             Click(form2, "Command3");
-            Child<QLineEdit>(form3, "Text1")->setText(number);
+            child<QLineEdit>(form3, "Text1")->setText(number);
             Click(form3, "Command3");
         }
-        QVERIFY(!Child<QLabel>(main, "Label4")->text().isEmpty());
-        QVERIFY(!Child<QLabel>(form3, "Label3")->text().isEmpty());
+        QVERIFY(!child<QLabel>(main, "Label4")->text().isEmpty());
+        QVERIFY(!child<QLabel>(form3, "Label3")->text().isEmpty());
 
         Click(form2, "Command1");
         Click(form3, "Command1");

@@ -38,8 +38,8 @@ void MissingDisplayReport::Handle(QtMsgType type, const QMessageLogContext& cont
         return;
     }
     // Constructing the QApplication ends only this way: no platform plugin could open a display.
-    const bool unset = qEnvironmentVariableIsEmpty("DISPLAY") &&
-                       qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    const bool unset =
+        qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     std::fputs(unset ? "corvessa: nessun display grafico trovato (le variabili DISPLAY e "
                        "WAYLAND_DISPLAY non sono impostate)\n"
                      : "corvessa: nessun display grafico trovato (non è stato possibile aprire "

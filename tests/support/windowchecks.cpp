@@ -114,9 +114,8 @@ qint64 CaptionInk(QWidget* control, const QFont& font) {
         option.initFrom(frame);
         option.text = frame->title();
         option.subControls = QStyle::SC_GroupBoxLabel;
-        const QRect caption =
-            frame->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel,
-                                           frame);
+        const QRect caption = frame->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                             QStyle::SC_GroupBoxLabel, frame);
         QImage background(frame->grab(caption).toImage().size(), QImage::Format_RGB32);
         background.fill(frame->palette().color(QPalette::Window));
         ink = Difference(frame->grab(caption).toImage(), background);
@@ -141,8 +140,10 @@ QStringList CaptionsNotDrawnBold(const QWidget* window) {
         const auto* button = qobject_cast<const QAbstractButton*>(control);
         const auto* label = qobject_cast<const QLabel*>(control);
         const auto* frame = qobject_cast<const QGroupBox*>(control);
-        const QString caption =
-            button ? button->text() : label ? label->text() : frame ? frame->title() : QString();
+        const QString caption = button  ? button->text()
+                                : label ? label->text()
+                                : frame ? frame->title()
+                                        : QString();
         const auto* fitted = qobject_cast<const corvessa::FittedLabel*>(control);
         QFont bold = fitted ? fitted->shownFont() : control->font();
         if (caption.isEmpty() || !bold.bold()) {
@@ -155,8 +156,8 @@ QStringList CaptionsNotDrawnBold(const QWidget* window) {
         const qint64 boldInk = CaptionInk(control, bold);
         const qint64 regularInk = CaptionInk(control, normal);
         if (boldInk * 5 < regularInk * 6) {
-            regular << control->objectName() + u" (ink "_s + QString::number(boldInk) + u" against "_s +
-                           QString::number(regularInk) + u')';
+            regular << control->objectName() + u" (ink "_s + QString::number(boldInk) +
+                           u" against "_s + QString::number(regularInk) + u')';
         }
     }
     return regular;
@@ -166,8 +167,10 @@ QString CaptionProblem(QWidget* control, const QString& designedFont) {
     const auto* button = qobject_cast<const QAbstractButton*>(control);
     const auto* label = qobject_cast<const QLabel*>(control);
     const auto* frame = qobject_cast<const QGroupBox*>(control);
-    const QString caption =
-        button ? button->text() : label ? label->text() : frame ? frame->title() : QString();
+    const QString caption = button  ? button->text()
+                            : label ? label->text()
+                            : frame ? frame->title()
+                                    : QString();
     if (caption.isEmpty()) {
         return {};
     }

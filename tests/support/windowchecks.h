@@ -3,8 +3,17 @@
 
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
-class QWidget;
+// A control of `window` by its designed name; the test ends when there is none.
+template <typename T>
+T* child(const QWidget* window, const char* name) {
+    T* control = window->findChild<T*>(QLatin1StringView(name));
+    if (!control) {
+        qFatal("%s has no control %s", qPrintable(window->objectName()), name);
+    }
+    return control;
+}
 
 // Closes every open window and lets the closed ones be destroyed, as the event loop would.
 void CloseAllWindows();

@@ -26,7 +26,6 @@ void WindowTest::init() {
 }
 
 void WindowTest::cleanup() {
-    QLocale::setDefault(QLocale::c());
     QString problems;
     if (boxes_ && !boxes_->unexpected().isEmpty()) {
         problems = QStringLiteral("unexpected modal windows: ") + boxes_->unexpected().join(u',');

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "messageboxes.h"
+#include "windowchecks.h"
 
 #include <QObject>
 #include <QString>
@@ -31,16 +32,6 @@ class WindowTest : public QObject {
   protected:
     corvessa::Form1* main() const { return main_; }
     MessageBoxes& boxes() const { return *boxes_; }
-
-    // A designed control of `window`; the test ends when there is none.
-    template <typename T>
-    static T* child(const QWidget* window, const char* name) {
-        T* widget = window->findChild<T*>(QLatin1StringView(name));
-        if (!widget) {
-            qFatal("%s has no control %s", qPrintable(window->objectName()), name);
-        }
-        return widget;
-    }
 
     // Gives a command of the main window: clicks `button`, or chooses `item` in `menu`.
     void Run(Via via, const char* button, const char* menu, const char* item) const;
