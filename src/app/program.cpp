@@ -17,9 +17,7 @@ int RunProgram(int argc, char* argv[], void (*mainWindowShown)(QWidget*)) {
     MissingDisplayReport noDisplay;
     QApplication app(argc, argv);
     noDisplay.end();
-    // What needs no fonts is done while the font thread may still be reading.
     SetUpApplication();
-    LoadImageFormatPlugins();
     fonts.wait();
     Form1* mainWindow = ShowForm1();
     if (mainWindowShown) {

@@ -5,7 +5,6 @@
 #include "designwidgets.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QGroupBox>
@@ -27,9 +26,9 @@ namespace {
 
 // The designed face, or where it is missing or does not scale one with the same metrics: the
 // usual fallback is wider and would clip the captions. "MS Sans Serif" is a bitmap face on Windows,
-// drawn at a few sizes of a 100% screen only; "Microsoft Sans Serif" is its scalable twin. Asking for
-// the face that will be used, rather than letting Qt substitute it, spares a fruitless font search
-// at start-up.
+// drawn at a few sizes of a 100% screen only; "Microsoft Sans Serif" is its scalable twin. Asking
+// for the face that will be used, rather than letting Qt substitute it, spares a fruitless font
+// search at start-up.
 const QString& DesignFace() {
     static const QString face = [] {
         const QStringList installed = QFontDatabase::families();
@@ -49,23 +48,6 @@ const QString& DesignFace() {
     }();
     return face;
 }
-
-// While a window's controls are built, the designed font is the application font. A text box lays
-// out its empty text in the application font before it takes its window's font; with the
-// desktop's font there, a face the window never shows would be opened for it (at start-up about
-// 5 M instructions and 190 KiB).
-class DesignFontWhileBuilding {
-  public:
-    DesignFontWhileBuilding() : saved_(QApplication::font()) {
-        QApplication::setFont(DesignFont(FontKind::WindowDefault));
-    }
-    ~DesignFontWhileBuilding() { QApplication::setFont(saved_); }
-    DesignFontWhileBuilding(const DesignFontWhileBuilding&) = delete;
-    DesignFontWhileBuilding& operator=(const DesignFontWhileBuilding&) = delete;
-
-  private:
-    const QFont saved_;
-};
 
 // Below this a caption would no longer be legible; no caption of the design comes near it.
 constexpr qreal kSmallestPointSize = 6;
@@ -242,7 +224,6 @@ void BuildForm(QWidget* window, const FormDesign& form, std::span<const ControlD
                          TwipsToPixels(form.clientTwips.height(), dpi));
     layout->addWidget(client);
 
-    const DesignFontWhileBuilding designFont;
     QHash<QByteArray, QWidget*> frames;
     std::vector<std::pair<int, QWidget*>> focusChain;
     for (const ControlDesign& item : controls) {

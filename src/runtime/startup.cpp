@@ -6,7 +6,6 @@
 #include "runtime/appid.h"
 
 #include <QApplication>
-#include <QImageReader>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -26,11 +25,6 @@ void SetUpApplication() {
     } else {
         delete translator;
     }
-}
-
-void LoadImageFormatPlugins() {
-    // Listing the formats the plugins can read loads each plugin to ask it.
-    QImageReader::supportedImageFormats();
 }
 
 }  // namespace corvessa
