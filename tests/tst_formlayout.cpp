@@ -1,7 +1,7 @@
 // The fixed-layout form engine with captions that cannot fit: the font shrinks to a floor and no
 // further, and the control keeps a legible, if clipped, caption.
-#include "runtime/designwidgets.h"
-#include "runtime/formlayout.h"
+#include "runtime/forms/designwidgets.h"
+#include "runtime/forms/formlayout.h"
 #include "support/windowchecks.h"
 
 #include <QTest>

@@ -2,7 +2,7 @@
 #include "frmabout.h"
 
 #include "runtime/application.h"
-#include "runtime/formlayout.h"
+#include "runtime/forms/formlayout.h"
 #include "runtime/handlerguard.h"
 #include "runtime/message.h"
 #include "runtime/version.h"

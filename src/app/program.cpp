@@ -4,8 +4,8 @@
 #include "main_window/form1.h"
 #include "missingdisplay.h"
 #include "runningmark.h"
-#include "runtime/fontpreparation.h"
-#include "runtime/startup.h"
+#include "fontpreparation.h"
+#include "startup.h"
 
 #include <QApplication>
 

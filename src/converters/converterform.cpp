@@ -1,7 +1,7 @@
 // The converter windows.
 #include "converterform.h"
 
-#include "runtime/formlayout.h"
+#include "runtime/forms/formlayout.h"
 #include "runtime/handlerguard.h"
 #include "runtime/message.h"
 #include "runtime/windowlifetime.h"

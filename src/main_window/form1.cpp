@@ -4,7 +4,7 @@
 #include "about/frmabout.h"
 #include "calculations.h"
 #include "converters/converterform.h"
-#include "runtime/formlayout.h"
+#include "runtime/forms/formlayout.h"
 #include "runtime/handlerguard.h"
 #include "runtime/message.h"
 #include "runtime/windowlifetime.h"

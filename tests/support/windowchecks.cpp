@@ -1,7 +1,7 @@
 // Helpers for window tests.
 #include "windowchecks.h"
 
-#include "runtime/designwidgets.h"
+#include "runtime/forms/designwidgets.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -3,7 +3,7 @@
 
 #include "main_window/form1.h"
 #include "menus.h"
-#include "runtime/startup.h"
+#include "app/startup.h"
 #include "windowchecks.h"
 
 #include <QApplication>

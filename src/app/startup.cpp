@@ -1,8 +1,8 @@
 // Application set-up before the first window.
 #include "startup.h"
 
-#include "application.h"
-#include "destroyedwindows.h"
+#include "runtime/application.h"
+#include "runtime/destroyedwindows.h"
 #include "runtime/appid.h"
 
 #include <QApplication>
