@@ -29,10 +29,12 @@ void Click(QWidget* window, const char* button) {
 bool Save(QWidget* window, const QString& path) {
     window->raise();
     window->activateWindow();
-    if (!QTest::qWaitForWindowExposed(window)) {
+    // The window manager frames the window some time after it shows; then it draws the frame.
+    if (!QTest::qWaitForWindowExposed(window) ||
+        !QTest::qWaitFor([window] { return window->frameGeometry() != window->geometry(); })) {
         return false;
     }
-    QTest::qWait(500);  // let the window manager draw the frame
+    QTest::qWait(500);
     const QRect frame = window->frameGeometry();
     return window->screen()
         ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
@@ -43,6 +45,8 @@ bool Save(QWidget* window, const QString& path) {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    // A steady caret, so that a retake shows the same pixels whatever the moment of the grab.
+    QApplication::setCursorFlashTime(0);
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"docs/screenshots"_s);
 
     Form1* main = ShowForm1();
