@@ -53,7 +53,9 @@ class AdvapiRegistry final : public RegistryServices {
 
 class RegistrySystemInfoTool final : public SystemInfoTool {
   public:
-    std::optional<std::string> Find() override { return SysInfoPathFromRegistry(WindowsRegistry()); }
+    std::optional<std::string> Find() override {
+        return SysInfoPathFromRegistry(WindowsRegistry());
+    }
 
     bool Launch(const std::string& path) override {
         STARTUPINFOA startup{};

@@ -1,10 +1,10 @@
 // The program's run.
 #include "program.h"
 
+#include "fontpreparation.h"
 #include "main_window/form1.h"
 #include "missingdisplay.h"
 #include "runningmark.h"
-#include "fontpreparation.h"
 #include "startup.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 // Application set-up before the first window.
 #include "startup.h"
 
+#include "runtime/appid.h"
 #include "runtime/application.h"
 #include "runtime/destroyedwindows.h"
-#include "runtime/appid.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

@@ -1,9 +1,9 @@
 // The fixture of the window tests.
 #include "windowtest.h"
 
+#include "app/startup.h"
 #include "main_window/form1.h"
 #include "menus.h"
-#include "app/startup.h"
 #include "windowchecks.h"
 
 #include <QApplication>
