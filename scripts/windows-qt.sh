@@ -3,8 +3,11 @@
 # versioned cache outside the source tree, and prints its folder. A later run finds it in seconds.
 #
 # Only what Corvessa and its tests use: Core, Gui, Widgets, Test, the windows platform plugin and
-# the styles. Shared libraries, so that the installer ships the same DLLs the tests run against and
-# plugins load as on any Windows Qt installation.
+# the styles, without the widgets, formats and subsystems nothing here uses (each is a configure
+# feature of Qt's; they take a third of the build's time). Text is drawn through DirectWrite and
+# GDI, as on any Windows: no FreeType. Shared libraries, so that the installer ships the same DLLs
+# the tests run against and plugins load as on any Windows Qt installation; stripped, as shipped.
+# The licences of the parts of Qt's sources that went into them are written beside them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source=$PWD
@@ -22,7 +25,7 @@ if [ -f "$prefix/.complete" ]; then
 fi
 
 scripts/install-deps.sh g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev libwine-dev \
-    qt6-translations-l10n >&2
+    qt6-translations-l10n python3 >&2
 
 work=$cache_root/qt-$tag.work
 rm -rf "$work" "$prefix"
@@ -80,9 +83,25 @@ cmake -S qtbase -B build -G Ninja \
     -DFEATURE_concurrent=OFF -DFEATURE_printsupport=OFF -DFEATURE_icu=OFF \
     -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF \
     -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF \
-    -DFEATURE_system_freetype=OFF >&2
+    -DFEATURE_freetype=OFF -DFEATURE_direct2d1_1=OFF -DFEATURE_ico=OFF \
+    -DFEATURE_mimetype=OFF -DFEATURE_sharedmemory=OFF -DFEATURE_systemsemaphore=OFF \
+    -DFEATURE_hijricalendar=OFF -DFEATURE_islamiccivilcalendar=OFF -DFEATURE_jalalicalendar=OFF \
+    -DFEATURE_pdf=OFF -DFEATURE_textodfwriter=OFF -DFEATURE_textmarkdownreader=OFF \
+    -DFEATURE_textmarkdownwriter=OFF -DFEATURE_movie=OFF -DFEATURE_systemtrayicon=OFF \
+    -DFEATURE_imageformat_ppm=OFF -DFEATURE_imageformat_xbm=OFF -DFEATURE_undocommand=OFF \
+    -DFEATURE_columnview=OFF -DFEATURE_datawidgetmapper=OFF -DFEATURE_graphicsview=OFF \
+    -DFEATURE_mdiarea=OFF -DFEATURE_dockwidget=OFF -DFEATURE_calendarwidget=OFF \
+    -DFEATURE_datetimeedit=OFF -DFEATURE_colordialog=OFF -DFEATURE_fontdialog=OFF \
+    -DFEATURE_wizard=OFF -DFEATURE_progressdialog=OFF -DFEATURE_errormessage=OFF \
+    -DFEATURE_splashscreen=OFF -DFEATURE_lcdnumber=OFF -DFEATURE_dial=OFF \
+    -DFEATURE_keysequenceedit=OFF -DFEATURE_syntaxhighlighter=OFF -DFEATURE_textbrowser=OFF \
+    -DFEATURE_toolbox=OFF -DFEATURE_commandlinkbutton=OFF -DFEATURE_scroller=OFF \
+    -DFEATURE_style_stylesheet=OFF -DFEATURE_style_fusion=OFF >&2
 cmake --build build --parallel "$(nproc)" >&2
-cmake --install build >&2
+cmake --install build --strip >&2
+# The licences of what the shipped DLLs were built from, found by the build's own records.
+python3 "$source/scripts/qt-licences.py" qtbase build "$prefix/licenses" \
+    "Debian's qt6-base $(dpkg-parsechangelog -l qtbase/debian/changelog -S Version) source" >&2
 # Qt's own texts in Italian, where this Qt looks for them: Debian's, of the same Qt version.
 mkdir -p "$prefix/translations"
 cp /usr/share/qt6/translations/qtbase_it.qm "$prefix/translations/"
