@@ -1,21 +1,32 @@
 #!/usr/bin/env bash
-# Runs a Windows program of the cross build under wine, in the build's own wine prefix, with the Qt
-# for Windows DLLs and the mingw-w64 runtime on its path. The program's windows go to the display
-# the caller gives in CORVESSA_WINE_DISPLAY (a private Xvfb), never to the user's.
+# Runs a QtTest program of the cross build under wine, in the build's own wine prefix, with the Qt
+# for Windows DLLs and the mingw-w64 runtime on its path, at the screen's dots per inch in
+# CORVESSA_WINE_DPI (96 unless given), and prints its test log. Its windows go to the display given
+# in CORVESSA_WINE_DISPLAY (a private Xvfb), never to the user's.
 # Usage: wine-run.sh QT_FOLDER WINE_PREFIX PROGRAM.exe [ARGUMENTS...]
 set -euo pipefail
+# shellcheck source=SCRIPTDIR/../scripts/wine-env.sh
+source "$(dirname "$0")/../scripts/wine-env.sh"
 qt=$1
-export WINEPREFIX=$2
+wine_use_prefix "$2"
 shift 2
-export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
-unset WAYLAND_DISPLAY
 if [ -n "${CORVESSA_WINE_DISPLAY:-}" ]; then
     export DISPLAY=$CORVESSA_WINE_DISPLAY
 else
     unset DISPLAY
 fi
-# shellcheck source=SCRIPTDIR/wine-path.sh
-source "$(dirname "$0")/wine-path.sh"
+dpi=${CORVESSA_WINE_DPI:-96}
+if [ "$(cat "$WINEPREFIX/corvessa-dpi" 2>/dev/null)" != "$dpi" ]; then
+    wine_set_dpi "$dpi"
+    echo "$dpi" >"$WINEPREFIX/corvessa-dpi"
+fi
 WINEPATH=$(wine_dll_path "$qt")
 export WINEPATH
-exec wine "$@"
+# Under wine the test log written to standard output never arrives (QtTest sends it elsewhere where
+# it finds no console); written to a file, it does.
+log=$(mktemp --suffix=.txt)
+trap 'rm -f "$log"' EXIT
+status=0
+wine "$@" -o "$(wine_windows_path "$log"),txt" || status=$?
+cat "$log"
+exit "$status"

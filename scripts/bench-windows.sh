@@ -5,26 +5,27 @@
 # include wine's own start of a process. Not part of the test suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh python3 g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 xvfb xauth
-CORVESSA_QT_WINDOWS=$(scripts/windows-qt.sh)
-export CORVESSA_QT_WINDOWS
-cmake --preset default >/dev/null
-cmake --build --preset default --target corvessa_makeicons
-cmake --preset windows >/dev/null
-cmake --build --preset windows --target corvessa_startup_probe corvessa_bare_startup
-bin=build/windows/bench
+if [ "${1:-}" != --on-display ]; then
+    scripts/install-deps.sh python3 g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 xvfb
+    CORVESSA_QT_WINDOWS=$(scripts/windows-qt.sh)
+    export CORVESSA_QT_WINDOWS
+    cmake --preset default >/dev/null
+    cmake --build --preset default --target corvessa_makeicons
+    cmake --preset windows >/dev/null
+    cmake --build --preset windows --target corvessa_startup_probe corvessa_bare_startup
+    exec scripts/with-display.sh -screen 0 1280x1024x24 -noreset -- "$0" --on-display
+fi
 
-display=:$((190 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -noreset &
-xvfb=$!
-export WINEPREFIX=$PWD/build/windows/bench-wineprefix
-trap 'wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true' EXIT
-export DISPLAY=$display WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset WAYLAND_DISPLAY
-[ -d "$WINEPREFIX" ] || scripts/wine-prefix.sh "$WINEPREFIX"
+# shellcheck source=SCRIPTDIR/wine-env.sh
+source scripts/wine-env.sh
+bin=build/windows/bench
+if [ -d build/windows/bench-wineprefix ]; then
+    wine_use_prefix "$PWD/build/windows/bench-wineprefix"
+else
+    wine_new_prefix "$PWD/build/windows/bench-wineprefix" desktop
+fi
+trap 'wineserver -k 2>/dev/null || true' EXIT
 # Found once here rather than by the tests' launcher, which looks it up on every run.
-# shellcheck source=SCRIPTDIR/../cmake/wine-path.sh
-source cmake/wine-path.sh
 WINEPATH=$(wine_dll_path "$CORVESSA_QT_WINDOWS")
 export WINEPATH
 # One wineserver for all runs, as on a running Windows: each run starts a process, not a system.

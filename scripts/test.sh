@@ -4,10 +4,9 @@
 # step, what failed in full, and a one-line summary at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# mingw-w64 and wine build and run the Windows registry backend's test; a private X server for the
-# X11 soak test; the default face for the tests without the
+# A private X server for the X11 soak test; the default face for the tests without the
 # metric-compatible ones.
-scripts/install-deps.sh g++-mingw-w64-x86-64 wine wine64 xvfb fonts-dejavu-core
+scripts/install-deps.sh xvfb fonts-dejavu-core
 echo "Configuring the build in build/ci"
 scripts/quietly.sh cmake --preset ci
 echo "Building"

@@ -1,0 +1,56 @@
+# The wine environment of the Windows build's tests, installer test and benchmark, in one place.
+# Sourced by them; each function sets or prepares what wine reads.
+# shellcheck shell=bash
+
+# Later wine commands run in the wine prefix PREFIX: quietly, without the Mono and Gecko installers
+# (nothing here needs .NET or a browser engine), never on a Wayland display.
+wine_use_prefix() {
+    export WINEPREFIX=$1 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
+    unset WAYLAND_DISPLAY
+}
+
+# Adds a registry value as `reg add` does.
+wine_reg_add() {
+    wine reg add "$@" /f >/dev/null 2>&1
+}
+
+# Makes a fresh wine prefix PREFIX and uses it. With "desktop", its programs open their windows in
+# a wine desktop of their own, which activates them at once (on a bare X server each activation
+# waits for a window manager that is not there); without it, each window is an X window of its
+# own, as the installer test needs to find them.
+wine_new_prefix() {
+    wine_use_prefix "$1"
+    # A wineserver still running for an older prefix there would serve the new one too.
+    if [ -d "$WINEPREFIX" ]; then
+        wineserver -k 2>/dev/null || true
+    fi
+    rm -rf "$WINEPREFIX"
+    # Made without a display; the session ends before any program of the prefix opens a window.
+    DISPLAY='' wineboot -i >/dev/null 2>&1
+    if [ "${2:-}" = desktop ]; then
+        DISPLAY='' wine_reg_add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default
+        DISPLAY='' wine_reg_add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024
+    fi
+    wineserver -w
+}
+
+# The screen's dots per inch for programs started from now on (96 is 100%, 120 is 125%, 144 is
+# 150%), as Windows' display settings set it. Run on the display the programs use: the first
+# program of a wine session starts the desktop on its display.
+wine_set_dpi() {
+    wine_reg_add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1"
+}
+
+# A Unix path as a Windows path: wine sees the Unix root as drive Z:.
+wine_windows_path() {
+    local path=${1//\//\\}
+    echo "Z:$path"
+}
+
+# The Windows path on which programs of the cross build find their DLLs: Qt for Windows in QT_FOLDER
+# and the mingw-w64 runtime.
+wine_dll_path() {
+    local runtime
+    runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
+    echo "$(wine_windows_path "$1/bin");$(wine_windows_path "$runtime");$(wine_windows_path /usr/x86_64-w64-mingw32/lib)"
+}
