@@ -1,6 +1,6 @@
 # The Windows installation: corvessa.exe with the Qt DLLs, plugins and translations it loads and the
-# mingw-w64 runtime, laid out as Qt expects beside a relocated program (qt.conf); and the NSIS
-# installer that installs exactly that folder.
+# mingw-w64 runtime, laid out as Qt expects beside a relocated program (qt.conf), with the licence
+# of each part. From it, stripped, the NSIS installer and a portable zip of the same folder.
 set(qt ${CORVESSA_QT_WINDOWS})
 install(TARGETS corvessa RUNTIME DESTINATION .)
 install(FILES ${qt}/bin/Qt6Core.dll ${qt}/bin/Qt6Gui.dll ${qt}/bin/Qt6Widgets.dll DESTINATION .)
@@ -18,24 +18,57 @@ endforeach()
 install(FILES /usr/share/qt6/translations/qtbase_it.qm DESTINATION translations)
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/windows/qt.conf DESTINATION .)
 
+# The licences of what the folder holds: the program's; Qt's, with the parts of Qt's own sources
+# that the shipped DLLs were built from (gathered when Qt for Windows was built); and the mingw-w64
+# runtime's, as Debian's copyright files of the packages that ship it state them (libstdc++ and
+# libgcc under the GCC Runtime Library Exception, winpthreads and the C runtime start-up code).
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION licenses RENAME Corvessa.txt)
+install(DIRECTORY ${qt}/licenses/ DESTINATION licenses/Qt)
+install(FILES /usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright
+        DESTINATION licenses RENAME GCC-runtime-libraries.txt)
+install(FILES /usr/share/doc/mingw-w64-x86-64-dev/copyright
+        DESTINATION licenses RENAME mingw-w64-runtime.txt)
+
+# The folder as it is installed, stripped of symbols and debugging data, and the lists of its
+# files for the installer.
+set(stage ${CMAKE_CURRENT_BINARY_DIR}/windows/stage/Corvessa)
+set(lists ${CMAKE_CURRENT_BINARY_DIR}/windows/lists)
+add_custom_command(
+    OUTPUT ${lists}/files.nsh ${lists}/uninstall.nsh ${lists}/size.nsh
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
+    COMMAND ${CMAKE_COMMAND} --install ${PROJECT_BINARY_DIR} --prefix ${stage}
+    COMMAND ${CMAKE_COMMAND} -DSTAGE=${stage} -DLISTS=${lists} -DSTRIP=${CMAKE_STRIP}
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/stage.cmake
+    DEPENDS corvessa ${CMAKE_CURRENT_SOURCE_DIR}/windows/stage.cmake
+            ${CMAKE_CURRENT_SOURCE_DIR}/windows/qt.conf ${PROJECT_SOURCE_DIR}/LICENSE
+    COMMENT "Staging the Windows installation")
+
+# A portable copy: the same folder in a zip, which starts from wherever it is unpacked. Its files
+# carry one time: SOURCE_DATE_EPOCH's where it is set (scripts/windows.sh sets the last commit's).
+string(TIMESTAMP zip_time "%Y-%m-%d %H:%M:%S UTC" UTC)
+set(CORVESSA_PORTABLE ${PROJECT_BINARY_DIR}/corvessa-${PROJECT_VERSION}-windows-x64.zip)
+add_custom_command(
+    OUTPUT ${CORVESSA_PORTABLE}
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${CORVESSA_PORTABLE}
+    COMMAND ${CMAKE_COMMAND} -E tar cf ${CORVESSA_PORTABLE} --format=zip "--mtime=${zip_time}" Corvessa
+    COMMAND ${CMAKE_COMMAND} -DFILE=${CORVESSA_PORTABLE} -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/size.cmake
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/windows/stage
+    DEPENDS ${lists}/files.nsh
+    COMMENT "Making the portable zip")
+add_custom_target(corvessa_portable ALL DEPENDS ${CORVESSA_PORTABLE})
+
 find_program(MAKENSIS makensis)
 if(MAKENSIS)
-    set(stage ${CMAKE_CURRENT_BINARY_DIR}/windows/stage)
     set(CORVESSA_SETUP ${PROJECT_BINARY_DIR}/corvessa-${PROJECT_VERSION}-setup.exe)
     set(CORVESSA_ICON ${icon_dir}/corvessa.ico)
-    set(CORVESSA_FILE_LIST ${CMAKE_CURRENT_BINARY_DIR}/windows/files.nsh)
-    set(CORVESSA_UNINSTALL_LIST ${CMAKE_CURRENT_BINARY_DIR}/windows/uninstall.nsh)
+    set(CORVESSA_LISTS ${lists})
+    set(CORVESSA_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
     configure_file(windows/corvessa.nsi.in windows/corvessa.nsi @ONLY)
     add_custom_command(
         OUTPUT ${CORVESSA_SETUP}
-        COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
-        COMMAND ${CMAKE_COMMAND} --install ${PROJECT_BINARY_DIR} --prefix ${stage}
-        COMMAND ${CMAKE_COMMAND} -DSTAGE=${stage} -DFILES=${CORVESSA_FILE_LIST}
-                -DUNINSTALL=${CORVESSA_UNINSTALL_LIST}
-                -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/filelist.cmake
         COMMAND ${MAKENSIS} -V2 -NOCD ${CMAKE_CURRENT_BINARY_DIR}/windows/corvessa.nsi
-        DEPENDS corvessa corvessa_icons ${CMAKE_CURRENT_BINARY_DIR}/windows/corvessa.nsi
-                ${CMAKE_CURRENT_SOURCE_DIR}/windows/filelist.cmake
+        COMMAND ${CMAKE_COMMAND} -DFILE=${CORVESSA_SETUP} -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/size.cmake
+        DEPENDS ${lists}/files.nsh corvessa_icons ${CMAKE_CURRENT_BINARY_DIR}/windows/corvessa.nsi
         COMMENT "Making the Windows installer")
     add_custom_target(corvessa_setup ALL DEPENDS ${CORVESSA_SETUP})
 endif()
