@@ -36,7 +36,7 @@ done
 test -s "$staged/usr/share/icons/hicolor/scalable/apps/it.morvakel.corvessa.svg"
 
 # apt resolves the package's dependencies; dpkg -i then installs exactly this file.
-DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "./$deb"
+DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "./$deb"
 dpkg -i "$deb"
 dpkg -s corvessa | grep -q "^Version: $version\$"
 

@@ -19,6 +19,10 @@ packages=(
 )
 packages+=("$@")
 
+# One install at a time, when scripts run side by side (CI builds Qt for Windows in the background).
+exec 9>"${TMPDIR:-/tmp}/corvessa-install-deps.lock"
+flock 9
+
 missing=()
 for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
@@ -41,4 +45,5 @@ echo "Installing ${#missing[@]} Debian packages: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 quietly=$(dirname "$0")/quietly.sh
 "$quietly" "${sudo[@]}" apt-get update
-"$quietly" "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+"$quietly" "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends \
+    "${missing[@]}"
