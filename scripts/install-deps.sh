@@ -20,7 +20,8 @@ packages=(
 packages+=("$@")
 
 # One install at a time, when scripts run side by side (CI builds Qt for Windows in the background).
-exec 9>"${TMPDIR:-/tmp}/corvessa-install-deps.lock"
+# The lock is this script itself, which every user can open.
+exec 9<"$0"
 flock 9
 
 missing=()
