@@ -26,10 +26,14 @@ wine_new_prefix() {
     fi
     rm -rf "$WINEPREFIX"
     # Made without a display; the session ends before any program of the prefix opens a window.
-    DISPLAY='' wineboot -i >/dev/null 2>&1
+    # What wine printed shows only when a step fails.
+    local quietly
+    quietly="$(dirname "${BASH_SOURCE[0]}")/quietly.sh"
+    DISPLAY='' "$quietly" wineboot -i
     if [ "${2:-}" = desktop ]; then
-        DISPLAY='' wine_reg_add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default
-        DISPLAY='' wine_reg_add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024
+        DISPLAY='' "$quietly" wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f
+        DISPLAY='' "$quietly" wine reg add 'HKCU\Software\Wine\Explorer\Desktops' \
+            /v Default /d 1280x1024 /f
     fi
     wineserver -w
 }
