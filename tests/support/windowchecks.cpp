@@ -15,6 +15,30 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The caption a button, label or frame shows; empty for other controls.
+QString Caption(const QWidget* control) {
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control)) {
+        return button->text();
+    }
+    if (const auto* label = qobject_cast<const QLabel*>(control)) {
+        return label->text();
+    }
+    if (const auto* frame = qobject_cast<const QGroupBox*>(control)) {
+        return frame->title();
+    }
+    return {};
+}
+
+// The font a control draws its caption in: a result label's may be smaller than its own.
+QFont ShownFont(const QWidget* control) {
+    const auto* fitted = qobject_cast<const corvessa::FittedLabel*>(control);
+    return fitted ? fitted->shownFont() : control->font();
+}
+
+}  // namespace
+
 void CloseAllWindows() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window->isVisible()) {
@@ -50,8 +74,7 @@ QStringList ClippedControls(const QWidget* window) {
         if (label->pixmap().isNull() == false) {
             continue;
         }
-        const auto* result = qobject_cast<const corvessa::FittedLabel*>(label);
-        const QFontMetrics metrics(result ? result->shownFont() : label->font());
+        const QFontMetrics metrics(ShownFont(label));
         const QString text = label->text();
         const QRect needed =
             label->wordWrap()
@@ -137,16 +160,8 @@ qint64 CaptionInk(QWidget* control, const QFont& font) {
 QStringList CaptionsNotDrawnBold(const QWidget* window) {
     QStringList regular;
     for (QWidget* control : window->findChildren<QWidget*>()) {
-        const auto* button = qobject_cast<const QAbstractButton*>(control);
-        const auto* label = qobject_cast<const QLabel*>(control);
-        const auto* frame = qobject_cast<const QGroupBox*>(control);
-        const QString caption = button  ? button->text()
-                                : label ? label->text()
-                                : frame ? frame->title()
-                                        : QString();
-        const auto* fitted = qobject_cast<const corvessa::FittedLabel*>(control);
-        QFont bold = fitted ? fitted->shownFont() : control->font();
-        if (caption.isEmpty() || !bold.bold()) {
+        const QFont bold = ShownFont(control);
+        if (Caption(control).isEmpty() || !bold.bold()) {
             continue;
         }
         QFont normal = bold;
@@ -164,26 +179,18 @@ QStringList CaptionsNotDrawnBold(const QWidget* window) {
 }
 
 QString CaptionProblem(QWidget* control, const QString& designedFont) {
-    const auto* button = qobject_cast<const QAbstractButton*>(control);
-    const auto* label = qobject_cast<const QLabel*>(control);
-    const auto* frame = qobject_cast<const QGroupBox*>(control);
-    const QString caption = button  ? button->text()
-                            : label ? label->text()
-                            : frame ? frame->title()
-                                    : QString();
-    if (caption.isEmpty()) {
+    if (Caption(control).isEmpty()) {
         return {};
     }
     const QString drawn = DrawnFont(control);
     const double size = drawn.section(u' ', 0, 0).toDouble();
     const double designedSize = designedFont.section(u' ', 0, 0).toDouble();
-    const double floor = label ? 4 : 6;
+    const double floor = qobject_cast<const QLabel*>(control) ? 4 : 6;
     if (size > designedSize || size < floor ||
         drawn.endsWith(u" bold"_s) != designedFont.endsWith(u" bold"_s)) {
         return u"drawn in "_s + drawn + u", designed in "_s + designedFont;
     }
-    const auto* fitted = qobject_cast<const corvessa::FittedLabel*>(control);
-    if (CaptionInk(control, fitted ? fitted->shownFont() : control->font()) == 0) {
+    if (CaptionInk(control, ShownFont(control)) == 0) {
         return u"no caption to be seen"_s;
     }
     return {};
@@ -199,8 +206,7 @@ bool MeasuredAsInTheTables(const QWidget* control) {
 }
 
 QString DrawnFont(const QWidget* control) {
-    const auto* label = qobject_cast<const corvessa::FittedLabel*>(control);
-    const QFont font = label ? label->shownFont() : control->font();
+    const QFont font = ShownFont(control);
     return QString::number(font.pointSizeF()) + (font.bold() ? QStringLiteral(" bold") : QString());
 }
 
