@@ -7,8 +7,15 @@
 
 namespace corvessa {
 
-LineWidget::LineWidget(QColor colour, QWidget* parent) : QWidget(parent), colour_(colour) {
+LineWidget::LineWidget(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void LineWidget::setColour(const QColor& colour) {
+    if (colour != colour_) {
+        colour_ = colour;
+        update();
+    }
 }
 
 void LineWidget::paintEvent(QPaintEvent*) {
@@ -16,8 +23,14 @@ void LineWidget::paintEvent(QPaintEvent*) {
                             colour_.isValid() ? colour_ : palette().color(QPalette::WindowText));
 }
 
-FrameBox::FrameBox(const QString& caption, QColor captionColour, QWidget* parent)
-    : QGroupBox(caption, parent), captionColour_(captionColour) {}
+FrameBox::FrameBox(const QString& caption, QWidget* parent) : QGroupBox(caption, parent) {}
+
+void FrameBox::setCaptionColour(const QColor& colour) {
+    if (colour != captionColour_) {
+        captionColour_ = colour;
+        update();
+    }
+}
 
 void FrameBox::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);

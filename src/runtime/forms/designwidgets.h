@@ -13,7 +13,8 @@ namespace corvessa {
 class LineWidget : public QWidget {
     Q_OBJECT
   public:
-    LineWidget(QColor colour, QWidget* parent);
+    explicit LineWidget(QWidget* parent);
+    void setColour(const QColor& colour);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -26,7 +27,9 @@ class LineWidget : public QWidget {
 class FrameBox : public QGroupBox {
     Q_OBJECT
   public:
-    FrameBox(const QString& caption, QColor captionColour, QWidget* parent);
+    FrameBox(const QString& caption, QWidget* parent);
+    // An invalid colour draws the caption as the style does.
+    void setCaptionColour(const QColor& colour);
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -3,6 +3,7 @@
 
 #include "appicon.h"
 #include "designwidgets.h"
+#include "schemecolours.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -105,29 +106,13 @@ void FitIndicator(QWidget* control) {
     }
 }
 
-QColor FromColourRef(int bgr) {
-    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
-}
-
-void SetTextColour(QWidget* widget, QPalette::ColorRole role, int colour) {
-    if (colour == kDefaultColour) {
-        return;
-    }
-    QPalette palette = widget->palette();
-    palette.setColor(role, FromColourRef(colour));
-    widget->setPalette(palette);
-}
-
 QWidget* CreateControl(const ControlDesign& item, QWidget* parent) {
     switch (item.kind) {
         case ControlKind::Frame:
-            return new FrameBox(
-                item.caption.toString(),
-                item.colour == kDefaultColour ? QColor() : FromColourRef(item.colour), parent);
+            return new FrameBox(item.caption.toString(), parent);
         case ControlKind::TextBox: {
             auto* box = new QLineEdit(parent);
             box->setAlignment(Qt::AlignCenter);
-            SetTextColour(box, QPalette::Text, item.colour);
             return box;
         }
         case ControlKind::OptionButton:
@@ -145,7 +130,6 @@ QWidget* CreateControl(const ControlDesign& item, QWidget* parent) {
             auto* label = new FittedLabel(item.caption.toString(), parent);
             label->setWordWrap(item.wraps);
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            SetTextColour(label, QPalette::WindowText, item.colour);
             return label;
         }
         case ControlKind::ResultLabel: {
@@ -156,15 +140,10 @@ QWidget* CreateControl(const ControlDesign& item, QWidget* parent) {
             // in keyboard focus.
             label->setTextInteractionFlags(Qt::TextSelectableByMouse);
             label->setFocusPolicy(Qt::NoFocus);
-            QPalette palette = label->palette();
-            palette.setColor(QPalette::Window, palette.color(QPalette::Base));
-            label->setPalette(palette);
-            SetTextColour(label, QPalette::WindowText, item.colour);
             return label;
         }
         case ControlKind::Line:
-            return new LineWidget(
-                item.colour == kDefaultColour ? QColor() : FromColourRef(item.colour), parent);
+            return new LineWidget(parent);
         case ControlKind::Picture:
             return new QLabel(parent);
     }
@@ -247,6 +226,7 @@ void BuildForm(QWidget* window, const FormDesign& form, std::span<const ControlD
     for (std::size_t i = 1; i < focusChain.size(); ++i) {
         QWidget::setTabOrder(focusChain[i - 1].second, focusChain[i].second);
     }
+    KeepDesignColoursReadable(window, controls);
     window->move(TwipsToPixels(form.positionTwips.x(), dpi),
                  TwipsToPixels(form.positionTwips.y(), dpi));
 }

@@ -1,0 +1,205 @@
+// Designed colours that stay readable in the user's colour scheme.
+#include "schemecolours.h"
+
+#include "designwidgets.h"
+#include "highcontrast.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QWidget>
+
+#include <cmath>
+#include <vector>
+
+namespace corvessa {
+namespace {
+
+qreal RelativeLuminance(const QColor& colour) {
+    const auto linear = [](int channel) {
+        const qreal c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.red()) + 0.7152 * linear(colour.green()) +
+           0.0722 * linear(colour.blue());
+}
+
+QColor FromColourRef(int bgr) {
+    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+
+void SetRole(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
+    if (widget->palette().color(role) == colour &&
+        widget->palette().isBrushSet(QPalette::Current, role)) {
+        return;
+    }
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
+}
+
+// One window's controls with a designed colour, and the result fields whose fill follows the
+// scheme's field colour.
+class DesignColours : public QObject {
+  public:
+    DesignColours(QWidget* window, std::span<const ControlDesign> controls)
+        : QObject(window), window_(window) {
+        for (const ControlDesign& item : controls) {
+            if (item.colour != kDefaultColour || item.kind == ControlKind::ResultLabel) {
+                items_.push_back(
+                    {Control<QWidget>(window, item.name), item.kind,
+                     item.colour == kDefaultColour ? QColor() : FromColourRef(item.colour)});
+            }
+        }
+        apply();
+        // Every control below the window hears of a new palette; the client area is the first.
+        Control<QWidget>(window, "client")->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::PaletteChange:
+            case QEvent::ApplicationPaletteChange:
+            case QEvent::StyleChange:
+                // Once every control has taken the new palette.
+                if (!pending_) {
+                    pending_ = true;
+                    QMetaObject::invokeMethod(this, &DesignColours::apply, Qt::QueuedConnection);
+                }
+                break;
+            default:
+                break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    struct Item {
+        QPointer<QWidget> control;
+        ControlKind kind;
+        QColor designed;  // invalid: the scheme's
+    };
+
+    void apply() {
+        pending_ = false;
+        const bool highContrast = HighContrastOn();
+        // The scheme's own colours, from what the controls sit on: a control's own palette holds
+        // the colour it was last given.
+        const QPalette& scheme = Control<QWidget>(window_, "client")->palette();
+        std::vector<std::pair<LineWidget*, QColor>> lines;
+        for (const Item& item : items_) {
+            QWidget* control = item.control;
+            if (!control) {
+                continue;
+            }
+            const QPalette& own = control->palette();
+            const auto readable = [&](const QColor& background, QPalette::ColorRole role) {
+                const QColor schemeColour = scheme.color(role);
+                if (highContrast || !item.designed.isValid()) {
+                    return schemeColour;
+                }
+                return ReadableColour(item.designed, background, kTextContrast, schemeColour);
+            };
+            switch (item.kind) {
+                case ControlKind::TextBox:
+                    SetRole(control, QPalette::Text,
+                            readable(own.color(QPalette::Base), QPalette::Text));
+                    break;
+                case ControlKind::ResultLabel:
+                    // Filled with the field colour, as the text boxes are.
+                    SetRole(control, QPalette::Window, own.color(QPalette::Base));
+                    SetRole(control, QPalette::WindowText,
+                            readable(own.color(QPalette::Base), QPalette::WindowText));
+                    break;
+                case ControlKind::Label:
+                    SetRole(control, QPalette::WindowText,
+                            readable(own.color(QPalette::Window), QPalette::WindowText));
+                    break;
+                case ControlKind::Frame:
+                    static_cast<FrameBox*>(control)->setCaptionColour(
+                        readable(own.color(QPalette::Window), QPalette::WindowText));
+                    break;
+                case ControlKind::Line:
+                    lines.emplace_back(
+                        static_cast<LineWidget*>(control),
+                        highContrast ? scheme.color(QPalette::WindowText) : item.designed);
+                    break;
+                default:
+                    break;
+            }
+        }
+        ApplyLines(lines, scheme);
+    }
+
+    // The designed lines draw a separator together (grey over white, etched): it is visible while
+    // one of them stands out from the window. Where none does, the one that stands out most is
+    // made to.
+    static void ApplyLines(std::vector<std::pair<LineWidget*, QColor>>& lines,
+                           const QPalette& scheme) {
+        const QColor background = scheme.color(QPalette::Window);
+        qreal best = 0;
+        std::pair<LineWidget*, QColor>* mostVisible = nullptr;
+        for (auto& line : lines) {
+            const qreal contrast = ContrastRatio(line.second, background);
+            if (contrast > best) {
+                best = contrast;
+                mostVisible = &line;
+            }
+        }
+        if (mostVisible && best < kLineContrast) {
+            mostVisible->second = ReadableColour(mostVisible->second, background, kLineContrast,
+                                                 scheme.color(QPalette::WindowText));
+        }
+        for (const auto& [line, colour] : lines) {
+            line->setColour(colour);
+        }
+    }
+
+    QWidget* window_;
+    std::vector<Item> items_;
+    bool pending_ = false;
+};
+
+}  // namespace
+
+qreal ContrastRatio(const QColor& a, const QColor& b) {
+    const qreal la = RelativeLuminance(a);
+    const qreal lb = RelativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor ReadableColour(const QColor& designed, const QColor& background, qreal minimum,
+                      const QColor& schemeColour) {
+    if (ContrastRatio(designed, background) >= minimum) {
+        return designed;
+    }
+    int hue = 0;
+    int saturation = 0;
+    int lightness = 0;
+    designed.getHsl(&hue, &saturation, &lightness);
+    if (hue < 0 || saturation == 0) {
+        // Black, white or a grey: no hue to keep, and a lighter black would only be a grey.
+        return schemeColour;
+    }
+    // Outwards from the designed lightness, one step at a time, on both sides: the first that
+    // reads is the nearest to the design. Measured as drawn, in whole 8-bit channels.
+    for (int step = 1; step <= 255; ++step) {
+        for (const int candidate : {lightness - step, lightness + step}) {
+            if (candidate < 0 || candidate > 255) {
+                continue;
+            }
+            const QColor shade = QColor(QColor::fromHsl(hue, saturation, candidate).rgb());
+            if (ContrastRatio(shade, background) >= minimum) {
+                return shade;
+            }
+        }
+    }
+    return schemeColour;
+}
+
+void KeepDesignColoursReadable(QWidget* window, std::span<const ControlDesign> controls) {
+    new DesignColours(window, controls);
+}
+
+}  // namespace corvessa

@@ -1,0 +1,312 @@
+// The windows' colours in the user's colour scheme, measured on the drawn pixels: designed where
+// they can be read, readable where the scheme makes them unreadable, the scheme's own in high
+// contrast, and all of it again when the scheme changes while the windows are open.
+#include "main_window/form1.h"
+#include "runtime/forms/highcontrast.h"
+#include "runtime/forms/schemecolours.h"
+#include "support/menus.h"
+#include "support/windowtest.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyleOptionGroupBox>
+#include <QTest>
+
+using namespace corvessa;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+enum class Expect {
+    Designed,       // every designed colour exactly as designed
+    Readable,       // every text at 4.5 : 1 against what it is drawn on, the separator at 3 : 1
+    SchemeColours,  // no designed colour: texts and lines in the palette's text colours
+};
+
+QPalette Scheme(const QColor& window, const QColor& field, const QColor& text) {
+    QPalette palette;
+    for (const auto role : {QPalette::Window, QPalette::Button, QPalette::AlternateBase}) {
+        palette.setColor(role, window);
+    }
+    palette.setColor(QPalette::Base, field);
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(role, text);
+    }
+    return palette;
+}
+
+// Where a control's text is drawn, in the window's coordinates: a frame's caption, a field inside
+// its border, a label as it is.
+QRect TextArea(const QWidget* window, const QWidget* control) {
+    QRect area = control->rect();
+    if (const auto* frame = qobject_cast<const QGroupBox*>(control)) {
+        QStyleOptionGroupBox option;
+        option.initFrom(frame);
+        option.text = frame->title();
+        option.subControls = QStyle::SC_GroupBoxLabel;
+        area = frame->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                              QStyle::SC_GroupBoxLabel, frame);
+    } else if (qobject_cast<const QLineEdit*>(control)) {
+        area.adjust(4, 4, -4, -4);
+    }
+    return QRect(control->mapTo(window, area.topLeft()), area.size());
+}
+
+struct Ink {
+    QColor background;  // the commonest colour of the area
+    QColor ink;         // the colour that stands out most from it
+    qreal contrast = 1;
+};
+
+Ink MeasureInk(const QImage& image, const QRect& area) {
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            ++counts[image.pixel(x, y)];
+        }
+    }
+    Ink result;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            result.background = QColor(it.key());
+        }
+    }
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const qreal contrast = ContrastRatio(QColor(it.key()), result.background);
+        if (contrast > result.contrast) {
+            result.contrast = contrast;
+            result.ink = QColor(it.key());
+        }
+    }
+    return result;
+}
+
+// The same colour, give or take what the edges of thin strokes blend with the background.
+bool Near(const QColor& drawn, const QColor& expected) {
+    return std::abs(drawn.red() - expected.red()) <= 8 &&
+           std::abs(drawn.green() - expected.green()) <= 8 &&
+           std::abs(drawn.blue() - expected.blue()) <= 8;
+}
+
+struct Coloured {
+    const char* window;
+    const char* control;
+    QColor designed;
+    QPalette::ColorRole schemeRole;
+};
+
+const QColor kDesignBlue(0, 0, 255);
+const QColor kDesignBlack(0, 0, 0);
+const QColor kDesktop(0x3A, 0x6E, 0xA5);
+
+// Every text drawn in a designed colour, with text in it.
+const Coloured kColoured[] = {
+    {"Form1", "Frame1", kDesktop, QPalette::WindowText},
+    {"Form1", "Frame2", kDesktop, QPalette::WindowText},
+    {"Form1", "Text1", kDesignBlue, QPalette::Text},
+    {"Form1", "Text2", kDesignBlue, QPalette::Text},
+    {"Form1", "Label4", kDesignBlue, QPalette::WindowText},
+    {"Form1", "Text3", kDesignBlue, QPalette::Text},
+    {"Form1", "Text4", kDesignBlue, QPalette::Text},
+    {"Form1", "Label9", kDesignBlue, QPalette::WindowText},
+    {"Form2", "Text1", kDesignBlue, QPalette::Text},
+    {"Form2", "Label3", kDesignBlue, QPalette::WindowText},
+    {"Form3", "Text1", kDesignBlue, QPalette::Text},
+    {"Form3", "Label3", kDesignBlue, QPalette::WindowText},
+    {"frmAbout", "lblTitle", kDesignBlack, QPalette::WindowText},
+    {"frmAbout", "lblDescription", kDesignBlack, QPalette::WindowText},
+    {"frmAbout", "Label2", kDesignBlue, QPalette::WindowText},
+    {"frmAbout", "lblDisclaimer", kDesignBlack, QPalette::WindowText},
+};
+
+bool highContrastOn = false;
+
+}  // namespace
+
+class tst_Colours : public WindowTest {
+    Q_OBJECT
+  private Q_SLOTS:
+    void inEveryScheme_data();
+    void inEveryScheme();
+    void readableColour_data();
+    void readableColour();
+
+  private:
+    void openAndFill(const char* menu, const char* item, const QString& window,
+                     const QString& input);
+};
+
+void tst_Colours::openAndFill(const char* menu, const char* item, const QString& window,
+                              const QString& input) {
+    QVERIFY(ChooseMenuItem(main(), menu, item));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return ShownWindow(window) && ShownWindow(window)->isActiveWindow(); }));
+    if (!input.isEmpty()) {
+        TypeInto(child<QLineEdit>(ShownWindow(window), "Text1"), input);
+        QTest::mouseClick(child<QPushButton>(ShownWindow(window), "Command3"), Qt::LeftButton);
+    }
+}
+
+void tst_Colours::inEveryScheme_data() {
+    QTest::addColumn<QPalette>("palette");
+    QTest::addColumn<bool>("highContrast");  // as Windows reports it
+    QTest::addColumn<Expect>("expect");
+    const QPalette standard = QApplication::palette();
+    QTest::newRow("the style's own light scheme") << standard << false << Expect::Designed;
+    QTest::newRow("dark") << Scheme(QColor(0x35, 0x35, 0x35), QColor(0x2a, 0x2a, 0x2a), Qt::white)
+                          << false << Expect::Readable;
+    QTest::newRow("mid grey") << Scheme(QColor(0x7f, 0x7f, 0x7f), QColor(0x7f, 0x7f, 0x7f),
+                                        Qt::black)
+                              << false << Expect::Readable;
+    // Fields, windows and texts of qt6ct's "darker" scheme.
+    QTest::newRow("qt6ct darker") << Scheme(QColor(0x42, 0x42, 0x42), QColor(0x34, 0x34, 0x34),
+                                            QColor(0xf0, 0xf0, 0xf0))
+                                  << false << Expect::Readable;
+    QTest::newRow("Windows High Contrast Black")
+        << Scheme(Qt::black, Qt::black, Qt::white) << true << Expect::SchemeColours;
+    QTest::newRow("Windows High Contrast White")
+        << Scheme(Qt::white, Qt::white, Qt::black) << true << Expect::SchemeColours;
+}
+
+void tst_Colours::inEveryScheme() {
+    QFETCH(QPalette, palette);
+    QFETCH(bool, highContrast);
+    QFETCH(Expect, expect);
+    const QPalette saved = QApplication::palette();
+    const auto restore = qScopeGuard([&] {
+        SetHighContrastProbe(nullptr);
+        QApplication::setPalette(saved);
+    });
+
+    // Some windows are open when the scheme changes, one opens in it.
+    TypeInto(child<QLineEdit>(main(), "Text1"), u"4000"_s);
+    TypeInto(child<QLineEdit>(main(), "Text2"), u"2200"_s);
+    QTest::mouseClick(child<QPushButton>(main(), "Command1"), Qt::LeftButton);
+    TypeInto(child<QLineEdit>(main(), "Text3"), u"3500"_s);
+    TypeInto(child<QLineEdit>(main(), "Text4"), u"72"_s);
+    QTest::mouseClick(child<QPushButton>(main(), "Command3"), Qt::LeftButton);
+    openAndFill("convertitore", "cvkw", u"Form2"_s, u"100"_s);
+    openAndFill("x", "informazioni", u"frmAbout"_s, QString());
+
+    highContrastOn = highContrast;
+    SetHighContrastProbe([] { return highContrastOn; });
+    QApplication::setPalette(palette);
+    openAndFill("convertitore", "kwcv", u"Form3"_s, u"100"_s);
+    // The new palette reaches the controls in posted events, and their colours follow it in the
+    // next round.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+
+    QStringList faults;
+    QHash<QString, QImage> drawn;
+    for (const char* name : {"Form1", "Form2", "Form3", "frmAbout"}) {
+        QWidget* window = ShownWindow(QLatin1StringView(name));
+        QVERIFY2(window, name);
+        drawn.insert(QLatin1StringView(name), window->grab().toImage());
+    }
+    for (const Coloured& item : kColoured) {
+        const QWidget* window = ShownWindow(QLatin1StringView(item.window));
+        const QWidget* control = child<QWidget>(window, item.control);
+        const Ink measured =
+            MeasureInk(drawn.value(QLatin1StringView(item.window)), TextArea(window, control));
+        const QString where =
+            QLatin1StringView(item.window) + u'.' + QLatin1StringView(item.control) + u": "_s;
+        switch (expect) {
+            case Expect::Designed:
+                if (!Near(measured.ink, item.designed)) {
+                    faults << where + measured.ink.name() + u" instead of "_s +
+                                  item.designed.name();
+                }
+                break;
+            case Expect::SchemeColours:
+                if (!Near(measured.ink, palette.color(item.schemeRole))) {
+                    faults << where + measured.ink.name() + u" instead of "_s +
+                                  palette.color(item.schemeRole).name();
+                }
+                break;
+            case Expect::Readable:
+                if (measured.contrast < kTextContrast) {
+                    faults << where + QString::number(measured.contrast, 'f', 2) + u" : 1 ("_s +
+                                  measured.ink.name() + u" on "_s + measured.background.name() +
+                                  u')';
+                }
+                break;
+        }
+    }
+
+    // The About window's etched separator: grey over white, drawn in the scheme's text colour
+    // in high contrast, and one of its lines at least visible against the window.
+    const QWidget* about = ShownWindow(u"frmAbout"_s);
+    const QImage& aboutDrawn = drawn[u"frmAbout"_s];
+    const auto lineColour = [&](const char* name) {
+        const QWidget* line = child<QWidget>(about, name);
+        return aboutDrawn.pixelColor(line->mapTo(about, line->rect().center()));
+    };
+    const QColor grey = lineColour("Line1_1");
+    const QColor white = lineColour("Line1_0");
+    const QWidget* grayLine = child<QWidget>(about, "Line1_1");
+    const QColor window =
+        aboutDrawn.pixelColor(grayLine->mapTo(about, QPoint(grayLine->width() / 2, -4)));
+    switch (expect) {
+        case Expect::Designed:
+            QCOMPARE(grey, QColor(0x80, 0x80, 0x80));
+            QCOMPARE(white, QColor(Qt::white));
+            break;
+        case Expect::SchemeColours:
+            QCOMPARE(grey, palette.color(QPalette::WindowText));
+            QCOMPARE(white, palette.color(QPalette::WindowText));
+            break;
+        case Expect::Readable:
+            QVERIFY2(std::max(ContrastRatio(grey, window), ContrastRatio(white, window)) >=
+                         kLineContrast,
+                     qPrintable(grey.name() + u", "_s + white.name() + u" on "_s + window.name()));
+            break;
+    }
+    QCOMPARE(faults.join(u"; "_s), QString());
+}
+
+void tst_Colours::readableColour_data() {
+    QTest::addColumn<QColor>("designed");
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<QString>("expected");  // "designed", "shade" of its hue, or "scheme"
+    QTest::newRow("blue on white") << kDesignBlue << QColor(Qt::white) << u"designed"_s;
+    QTest::newRow("desktop colour on the light window")
+        << kDesktop << QColor(0xef, 0xef, 0xef) << u"designed"_s;
+    QTest::newRow("blue on dark grey") << kDesignBlue << QColor(0x2a, 0x2a, 0x2a) << u"shade"_s;
+    QTest::newRow("blue on mid grey") << kDesignBlue << QColor(0x7f, 0x7f, 0x7f) << u"shade"_s;
+    QTest::newRow("desktop colour on black") << kDesktop << QColor(Qt::black) << u"shade"_s;
+    // Black lightened would only be a grey.
+    QTest::newRow("black on dark grey") << kDesignBlack << QColor(0x35, 0x35, 0x35) << u"scheme"_s;
+}
+
+void tst_Colours::readableColour() {
+    QFETCH(QColor, designed);
+    QFETCH(QColor, background);
+    QFETCH(QString, expected);
+    const QColor scheme(0xf0, 0xf0, 0xf0);
+    const QColor shown = ReadableColour(designed, background, kTextContrast, scheme);
+    if (expected == u"designed"_s) {
+        QCOMPARE(shown, designed);
+    } else if (expected == u"scheme"_s) {
+        QCOMPARE(shown, scheme);
+    } else {
+        // The same hue and saturation, readable, and the nearest such lightness to the design.
+        QCOMPARE(shown.hslHue(), designed.hslHue());
+        QVERIFY(std::abs(shown.hslSaturation() - designed.hslSaturation()) <= 2);
+        QVERIFY(ContrastRatio(shown, background) >= kTextContrast);
+        const int step = shown.lightness() > designed.lightness() ? -1 : 1;
+        const QColor nearer = QColor(
+            QColor::fromHsl(designed.hslHue(), designed.hslSaturation(), shown.lightness() + step)
+                .rgb());
+        QVERIFY2(ContrastRatio(nearer, background) < kTextContrast, qPrintable(nearer.name()));
+    }
+}
+
+QTEST_MAIN(tst_Colours)
+#include "tst_colours.moc"
