@@ -161,12 +161,12 @@ void tst_Colours::inEveryScheme_data() {
     QTest::newRow("the style's own light scheme") << standard << false << Expect::Designed;
     QTest::newRow("dark") << Scheme(QColor(0x35, 0x35, 0x35), QColor(0x2a, 0x2a, 0x2a), Qt::white)
                           << false << Expect::Readable;
-    QTest::newRow("mid grey") << Scheme(QColor(0x7f, 0x7f, 0x7f), QColor(0x7f, 0x7f, 0x7f),
-                                        Qt::black)
-                              << false << Expect::Readable;
-    // Fields, windows and texts of qt6ct's "darker" scheme.
-    QTest::newRow("qt6ct darker") << Scheme(QColor(0x42, 0x42, 0x42), QColor(0x34, 0x34, 0x34),
-                                            QColor(0xf0, 0xf0, 0xf0))
+    // Window, field and text colours of two of qt6ct's schemes: "dusk" is mid grey throughout.
+    QTest::newRow("qt6ct dusk") << Scheme(QColor(0x7f, 0x7f, 0x7f), QColor(0x7f, 0x7f, 0x7f),
+                                          Qt::black)
+                                << false << Expect::Readable;
+    QTest::newRow("qt6ct darker") << Scheme(QColor(0x22, 0x20, 0x20), QColor(0x3d, 0x3d, 0x3d),
+                                            Qt::white)
                                   << false << Expect::Readable;
     QTest::newRow("Windows High Contrast Black")
         << Scheme(Qt::black, Qt::black, Qt::white) << true << Expect::SchemeColours;
