@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 # A private X server for the X11 soak test; the default face for the tests without the
 # metric-compatible ones.
-scripts/install-deps.sh xvfb fonts-dejavu-core
+scripts/install-deps.sh xvfb fonts-dejavu-core qt6-wayland
 echo "Configuring the build in build/ci"
 scripts/quietly.sh cmake --preset ci
 echo "Building"

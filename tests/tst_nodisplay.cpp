@@ -1,8 +1,12 @@
-// The program started where there is no display to open its windows on: one line in Italian and
-// an ordinary exit code, not an abort.
+// The program started where it cannot open its windows: one line in Italian that names the cause,
+// Qt's own lines about it, and an ordinary exit code, not an abort.
+#include "app/missingdisplay.h"
+
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
+using namespace corvessa;
 using namespace Qt::StringLiterals;
 
 class tst_NoDisplay : public QObject {
@@ -10,40 +14,111 @@ class tst_NoDisplay : public QObject {
   private Q_SLOTS:
     void saysSoAndEnds_data();
     void saysSoAndEnds();
+    void namesTheCause_data();
+    void namesTheCause();
 };
 
 void tst_NoDisplay::saysSoAndEnds_data() {
-    QTest::addColumn<QString>("display");  // DISPLAY, or none
+    QTest::addColumn<QStringList>("environment");  // NAME=value, besides a clean display setting
     QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("qtSays");  // in Qt's lines after it; empty: nothing follows
     QTest::newRow("no DISPLAY, no WAYLAND_DISPLAY")
-        << QString()
+        << QStringList()
         << u"corvessa: nessun display grafico trovato (le variabili DISPLAY e WAYLAND_DISPLAY "
-           u"non sono impostate)\n"_s;
+           u"non sono impostate)"_s
+        << QString();
     // No X server listens on display 99 here.
     QTest::newRow("DISPLAY where nothing listens")
-        << u":99"_s
-        << u"corvessa: nessun display grafico trovato (non è stato possibile aprire quello "
-           u"indicato da DISPLAY o WAYLAND_DISPLAY)\n"_s;
+        << QStringList{u"DISPLAY=:99"_s}
+        << u"corvessa: nessun display grafico trovato (non è stato possibile aprire il display X "
+           u"\":99\" indicato da DISPLAY)"_s
+        << u"could not connect to display :99"_s;
+    QTest::newRow("a misspelt platform")
+        << QStringList{u"DISPLAY=:99"_s, u"QT_QPA_PLATFORM=nonesuch"_s}
+        << u"corvessa: la piattaforma grafica \"nonesuch\" richiesta da QT_QPA_PLATFORM non è "
+           u"installata"_s
+        << u"Available platform plugins are: "_s;
+    QTest::newRow("Wayland asked for where no compositor runs")
+        << QStringList{u"DISPLAY=:99"_s, u"QT_QPA_PLATFORM=wayland"_s,
+                       u"WAYLAND_DISPLAY=corvessa-none"_s}
+        << u"corvessa: la piattaforma grafica \"wayland\" richiesta da QT_QPA_PLATFORM non ha "
+           u"potuto aprire il display Wayland \"corvessa-none\" indicato da WAYLAND_DISPLAY"_s
+        << u"Could not load the Qt platform plugin \"wayland\""_s;
 }
 
 void tst_NoDisplay::saysSoAndEnds() {
-    QFETCH(QString, display);
+    QFETCH(QStringList, environment);
     QFETCH(QString, line);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const QString& name : {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s}) {
-        environment.remove(name);
+    QFETCH(QString, qtSays);
+    const QTemporaryDir runtime;  // where a Wayland display's socket would be
+    QVERIFY(runtime.isValid());
+    QProcessEnvironment settings = QProcessEnvironment::systemEnvironment();
+    for (const QString& name :
+         {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s, u"XDG_SESSION_TYPE"_s}) {
+        settings.remove(name);
     }
-    if (!display.isEmpty()) {
-        environment.insert(u"DISPLAY"_s, display);
+    settings.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
+    for (const QString& variable : environment) {
+        settings.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
     }
     QProcess program;
-    program.setProcessEnvironment(environment);
+    program.setProcessEnvironment(settings);
     program.start(qEnvironmentVariable("CORVESSA_PROGRAM"), {});
     QVERIFY(program.waitForFinished(30000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);  // not ended by a signal
     QCOMPARE(program.exitCode(), 1);
-    QCOMPARE(QString::fromUtf8(program.readAllStandardError()), line);
+    const QString said = QString::fromUtf8(program.readAllStandardError());
+    if (qtSays.isEmpty()) {
+        QCOMPARE(said, line + u'\n');
+    } else {
+        QCOMPARE(said.section(u'\n', 0, 0), line);
+        QVERIFY2(said.section(u'\n', 1).contains(qtSays), qPrintable(said));
+    }
     QCOMPARE(program.readAllStandardOutput(), QByteArray());
+}
+
+// Causes that this machine's set of platforms cannot show: a platform that is not installed but
+// for which a package is known, several platforms in turn, a platform that ends the program
+// without a word from Qt.
+void tst_NoDisplay::namesTheCause_data() {
+    QTest::addColumn<QString>("platform");  // QT_QPA_PLATFORM
+    QTest::addColumn<QString>("x11Display");
+    QTest::addColumn<QString>("waylandDisplay");
+    QTest::addColumn<QStringList>("qtMessages");
+    QTest::addColumn<QString>("line");
+    const QString notFound = u"Could not find the Qt platform plugin \"%1\" in \"\""_s;
+    const QString notLoaded =
+        u"Could not load the Qt platform plugin \"%1\" in \"\" even though it was found."_s;
+    QTest::newRow("Wayland asked for, not installed")
+        << u"wayland"_s << u":0"_s << QString() << QStringList{notFound.arg(u"wayland"_s)}
+        << u"corvessa: la piattaforma grafica \"wayland\" richiesta da QT_QPA_PLATFORM non è "
+           u"installata (si trova nel pacchetto qt6-wayland)"_s;
+    QTest::newRow("Wayland, then X, asked for")
+        << u"wayland;xcb"_s << u":0"_s << QString()
+        << QStringList{notLoaded.arg(u"wayland"_s), notLoaded.arg(u"xcb"_s)}
+        << u"corvessa: la piattaforma grafica \"wayland\" richiesta da QT_QPA_PLATFORM non ha "
+           u"potuto aprire il display Wayland predefinito (WAYLAND_DISPLAY non è impostata); la "
+           u"piattaforma grafica \"xcb\" richiesta da QT_QPA_PLATFORM non ha potuto aprire il "
+           u"display X \":0\" indicato da DISPLAY"_s;
+    QTest::newRow("both displays named, neither opens")
+        << QString() << u":0"_s << u"wayland-1"_s
+        << QStringList{notLoaded.arg(u"wayland"_s), notLoaded.arg(u"xcb"_s)}
+        << u"corvessa: nessun display grafico trovato (non è stato possibile aprire il display "
+           u"Wayland \"wayland-1\" indicato da WAYLAND_DISPLAY né il display X \":0\" indicato da "
+           u"DISPLAY)"_s;
+    QTest::newRow("a platform that ends the program itself")
+        << u"eglfs"_s << u":0"_s << QString() << QStringList{u"Could not find DRM device!"_s}
+        << u"corvessa: la piattaforma grafica \"eglfs\" richiesta da QT_QPA_PLATFORM non si è "
+           u"avviata"_s;
+}
+
+void tst_NoDisplay::namesTheCause() {
+    QFETCH(QString, platform);
+    QFETCH(QString, x11Display);
+    QFETCH(QString, waylandDisplay);
+    QFETCH(QStringList, qtMessages);
+    QFETCH(QString, line);
+    QCOMPARE(StartFailureLine({platform, x11Display, waylandDisplay}, qtMessages), line);
 }
 
 QTEST_APPLESS_MAIN(tst_NoDisplay)

@@ -1,17 +1,33 @@
-// What the program says where it finds no display to open its windows on (an ssh session, a cron
-// job, a container): one line in Italian and exit code 1, rather than Qt's advice to reinstall and
-// an abort.
+// What the program says where it cannot open its windows (an ssh session, a cron job, a container,
+// a misspelt QT_QPA_PLATFORM, a platform plugin that is not installed): one line in Italian that
+// names the cause, then the lines Qt printed about it, which are what a search for help finds; and
+// exit code 1, rather than an abort.
 #pragma once
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 namespace corvessa {
 
-// From its construction until end(), the time it takes to construct the QApplication: where Qt
-// cannot open a display, the program ends with the line. Qt's other messages of that time are held
-// back until end(), so that a program without a display prints nothing but the line.
+// What the environment tells Qt about the display: each empty when the variable is not set.
+struct DisplaySettings {
+    QString platform;        // QT_QPA_PLATFORM: the platforms to try, separated by ';'
+    QString x11Display;      // DISPLAY
+    QString waylandDisplay;  // WAYLAND_DISPLAY
+
+    static DisplaySettings FromEnvironment();
+};
+
+// The line that names why no platform could start, from the settings and from what Qt said while
+// it tried each platform (whether it found the platform's plugin at all), without a newline.
+QString StartFailureLine(const DisplaySettings& settings, const QStringList& qtMessages);
+
+// From its construction until end(), the time it takes to construct the QApplication: where no
+// platform can start, the program ends with the report. Qt's other messages of that time are held
+// back until end(), so that a program that starts prints them as Qt would have.
 class MissingDisplayReport {
   public:
     MissingDisplayReport();
@@ -26,9 +42,10 @@ class MissingDisplayReport {
 
     struct HeldMessage {
         QtMsgType type;
-        QByteArray category;
+        QByteArray category;  // null where the message had none
         QString text;
     };
+    static QMessageLogContext ContextOf(const HeldMessage& message);
     static inline QtMessageHandler previous_ = nullptr;
     static inline QList<HeldMessage> held_;
     bool ended_ = false;
