@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a QtTest program of the cross build under wine, in the build's own wine prefix, with the Qt
 # for Windows DLLs and the mingw-w64 runtime on its path, at the screen's dots per inch in
-# CORVESSA_WINE_DPI (96 unless given), and prints its test log. Its windows go to the display given
+# CORVESSA_WINE_DPI (96 unless given) and in the user colours CORVESSA_WINE_COLOURS names
+# ("standard" unless given, or "high-contrast-black"), and prints its test log. Its windows go to the display given
 # in CORVESSA_WINE_DISPLAY (a private Xvfb), never to the user's.
 # Usage: wine-run.sh QT_FOLDER WINE_PREFIX PROGRAM.exe [ARGUMENTS...]
 set -euo pipefail
@@ -19,6 +20,11 @@ dpi=${CORVESSA_WINE_DPI:-96}
 if [ "$(cat "$WINEPREFIX/corvessa-dpi" 2>/dev/null)" != "$dpi" ]; then
     wine_set_dpi "$dpi"
     echo "$dpi" >"$WINEPREFIX/corvessa-dpi"
+fi
+colours=${CORVESSA_WINE_COLOURS:-standard}
+if [ "$(cat "$WINEPREFIX/corvessa-colours" 2>/dev/null || echo standard)" != "$colours" ]; then
+    wine_set_colours "$colours"
+    echo "$colours" >"$WINEPREFIX/corvessa-colours"
 fi
 WINEPATH=$(wine_dll_path "$qt")
 export WINEPATH

@@ -11,6 +11,7 @@ trap 'rm -rf "$dark"' EXIT
 mkdir -p "$dark/config/qt6ct" "$dark/shots"
 printf '[Appearance]\ncolor_scheme_path=/usr/share/qt6ct/colors/darker.conf\ncustom_palette=true\nstyle=Fusion\n' \
     >"$dark/config/qt6ct/qt6ct.conf"
+# shellcheck disable=SC2016 # $0 is the inner shell's: the dark run's folder
 scripts/with-display.sh -screen 0 1280x800x24 -dpi 96 -- bash -c '
     openbox & sleep 1
     QT_QPA_PLATFORM=xcb build/default/tools/corvessa_screenshots docs/screenshots

@@ -45,6 +45,43 @@ wine_set_dpi() {
     wine_reg_add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1"
 }
 
+# The user colours for programs started from now on, as Windows' colour settings set them:
+# "standard" (the prefix's own) or "high-contrast-black" (Windows' High Contrast Black scheme,
+# with the high-contrast flag that Windows sets beside it). The prefix's own colours are kept in
+# it the first time they are replaced.
+wine_set_colours() {
+    local colours='HKCU\Control Panel\Colors'
+    local contrast='HKCU\Control Panel\Accessibility\HighContrast'
+    local saved="$WINEPREFIX/corvessa-standard-colours.reg"
+    if [ "$1" != high-contrast-black ]; then
+        if [ -f "$saved" ]; then
+            wine reg import "$(wine_windows_path "$saved")" >/dev/null 2>&1
+        fi
+        wine reg delete "$contrast" /f >/dev/null 2>&1 || true
+        return
+    fi
+    if [ ! -f "$saved" ]; then
+        wine reg export "$colours" "$(wine_windows_path "$saved")" /y >/dev/null 2>&1
+    fi
+    # name, then the value ("R G B")
+    local scheme=(
+        Background '0 0 0' Window '0 0 0' WindowText '255 255 255' WindowFrame '255 255 255'
+        ButtonFace '0 0 0' ButtonText '255 255 255' ButtonShadow '128 128 128'
+        ButtonHilight '255 255 255' ButtonLight '192 192 192' ButtonDkShadow '255 255 255'
+        Menu '0 0 0' MenuText '255 255 255' MenuBar '0 0 0' Hilight '26 235 255'
+        HilightText '0 0 0' GrayText '63 242 63' InfoWindow '0 0 0' InfoText '255 255 255'
+        ActiveTitle '0 0 0' TitleText '255 255 255' InactiveTitle '0 0 0'
+        InactiveTitleText '63 242 63' AppWorkSpace '0 0 0' Scrollbar '0 0 0'
+        HotTrackingColor '255 255 0'
+    )
+    local i
+    for ((i = 0; i < ${#scheme[@]}; i += 2)); do
+        wine_reg_add "$colours" /v "${scheme[i]}" /d "${scheme[i + 1]}"
+    done
+    # HCF_HIGHCONTRASTON and the flags Windows sets with it.
+    wine_reg_add "$contrast" /v Flags /d 127
+}
+
 # A Unix path as a Windows path: wine sees the Unix root as drive Z:.
 wine_windows_path() {
     local path=${1//\//\\}

@@ -134,13 +134,25 @@ class tst_Colours : public WindowTest {
   private Q_SLOTS:
     void inEveryScheme_data();
     void inEveryScheme();
+    void inTheSystemScheme();
     void readableColour_data();
     void readableColour();
 
   private:
     void openAndFill(const char* menu, const char* item, const QString& window,
                      const QString& input);
+    void fillMainWindow();
+    QStringList faults(const QPalette& palette, Expect expect);
 };
+
+void tst_Colours::fillMainWindow() {
+    TypeInto(child<QLineEdit>(main(), "Text1"), u"4000"_s);
+    TypeInto(child<QLineEdit>(main(), "Text2"), u"2200"_s);
+    QTest::mouseClick(child<QPushButton>(main(), "Command1"), Qt::LeftButton);
+    TypeInto(child<QLineEdit>(main(), "Text3"), u"3500"_s);
+    TypeInto(child<QLineEdit>(main(), "Text4"), u"72"_s);
+    QTest::mouseClick(child<QPushButton>(main(), "Command3"), Qt::LeftButton);
+}
 
 void tst_Colours::openAndFill(const char* menu, const char* item, const QString& window,
                               const QString& input) {
@@ -185,12 +197,7 @@ void tst_Colours::inEveryScheme() {
     });
 
     // Some windows are open when the scheme changes, one opens in it.
-    TypeInto(child<QLineEdit>(main(), "Text1"), u"4000"_s);
-    TypeInto(child<QLineEdit>(main(), "Text2"), u"2200"_s);
-    QTest::mouseClick(child<QPushButton>(main(), "Command1"), Qt::LeftButton);
-    TypeInto(child<QLineEdit>(main(), "Text3"), u"3500"_s);
-    TypeInto(child<QLineEdit>(main(), "Text4"), u"72"_s);
-    QTest::mouseClick(child<QPushButton>(main(), "Command3"), Qt::LeftButton);
+    fillMainWindow();
     openAndFill("convertitore", "cvkw", u"Form2"_s, u"100"_s);
     openAndFill("x", "informazioni", u"frmAbout"_s, QString());
 
@@ -203,11 +210,18 @@ void tst_Colours::inEveryScheme() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents();
 
+    QCOMPARE(faults(palette, expect).join(u"; "_s), QString());
+}
+
+// What is drawn otherwise than `expect` asks, in the four open windows.
+QStringList tst_Colours::faults(const QPalette& palette, Expect expect) {
     QStringList faults;
     QHash<QString, QImage> drawn;
     for (const char* name : {"Form1", "Form2", "Form3", "frmAbout"}) {
         QWidget* window = ShownWindow(QLatin1StringView(name));
-        QVERIFY2(window, name);
+        if (!window) {
+            return {QLatin1StringView(name) + u" is not open"_s};
+        }
         drawn.insert(QLatin1StringView(name), window->grab().toImage());
     }
     for (const Coloured& item : kColoured) {
@@ -253,22 +267,42 @@ void tst_Colours::inEveryScheme() {
     const QWidget* grayLine = child<QWidget>(about, "Line1_1");
     const QColor window =
         aboutDrawn.pixelColor(grayLine->mapTo(about, QPoint(grayLine->width() / 2, -4)));
+    const QString separator = u"frmAbout separator: "_s + grey.name() + u", "_s + white.name() +
+                              u" on "_s + window.name();
     switch (expect) {
         case Expect::Designed:
-            QCOMPARE(grey, QColor(0x80, 0x80, 0x80));
-            QCOMPARE(white, QColor(Qt::white));
+            if (grey != QColor(0x80, 0x80, 0x80) || white != QColor(Qt::white)) {
+                faults << separator + u" instead of #808080, #ffffff"_s;
+            }
             break;
         case Expect::SchemeColours:
-            QCOMPARE(grey, palette.color(QPalette::WindowText));
-            QCOMPARE(white, palette.color(QPalette::WindowText));
+            if (grey != palette.color(QPalette::WindowText) ||
+                white != palette.color(QPalette::WindowText)) {
+                faults << separator + u" instead of the text colour"_s;
+            }
             break;
         case Expect::Readable:
-            QVERIFY2(std::max(ContrastRatio(grey, window), ContrastRatio(white, window)) >=
-                         kLineContrast,
-                     qPrintable(grey.name() + u", "_s + white.name() + u" on "_s + window.name()));
+            if (std::max(ContrastRatio(grey, window), ContrastRatio(white, window)) <
+                kLineContrast) {
+                faults << separator;
+            }
             break;
     }
-    QCOMPARE(faults.join(u"; "_s), QString());
+    return faults;
+}
+
+void tst_Colours::inTheSystemScheme() {
+    // The colours the platform gives, left as they are: under wine, its user colours.
+    const bool highContrast = HighContrastOn();
+    qInfo("The platform reports high contrast %s.", highContrast ? "on" : "off");
+    fillMainWindow();
+    openAndFill("convertitore", "cvkw", u"Form2"_s, u"100"_s);
+    openAndFill("convertitore", "kwcv", u"Form3"_s, u"100"_s);
+    openAndFill("x", "informazioni", u"frmAbout"_s, QString());
+    QCOMPARE(
+        faults(QApplication::palette(), highContrast ? Expect::SchemeColours : Expect::Readable)
+            .join(u"; "_s),
+        QString());
 }
 
 void tst_Colours::readableColour_data() {

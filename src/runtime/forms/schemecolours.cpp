@@ -84,8 +84,8 @@ class DesignColours : public QObject {
     void apply() {
         pending_ = false;
         const bool highContrast = HighContrastOn();
-        // The scheme's own colours, from what the controls sit on: a control's own palette holds
-        // the colour it was last given.
+        // The scheme's colours, from what the controls sit on: a control's own palette holds the
+        // colours it was last given.
         const QPalette& scheme = Control<QWidget>(window_, "client")->palette();
         std::vector<std::pair<LineWidget*, QColor>> lines;
         for (const Item& item : items_) {
@@ -93,7 +93,6 @@ class DesignColours : public QObject {
             if (!control) {
                 continue;
             }
-            const QPalette& own = control->palette();
             const auto readable = [&](const QColor& background, QPalette::ColorRole role) {
                 const QColor schemeColour = scheme.color(role);
                 if (highContrast || !item.designed.isValid()) {
@@ -103,22 +102,25 @@ class DesignColours : public QObject {
             };
             switch (item.kind) {
                 case ControlKind::TextBox:
+                    // Given as the field's own, the field colour is what every style fills the
+                    // field with; left to it, a Windows visual style may paint its own instead.
+                    SetRole(control, QPalette::Base, scheme.color(QPalette::Base));
                     SetRole(control, QPalette::Text,
-                            readable(own.color(QPalette::Base), QPalette::Text));
+                            readable(scheme.color(QPalette::Base), QPalette::Text));
                     break;
                 case ControlKind::ResultLabel:
                     // Filled with the field colour, as the text boxes are.
-                    SetRole(control, QPalette::Window, own.color(QPalette::Base));
+                    SetRole(control, QPalette::Window, scheme.color(QPalette::Base));
                     SetRole(control, QPalette::WindowText,
-                            readable(own.color(QPalette::Base), QPalette::WindowText));
+                            readable(scheme.color(QPalette::Base), QPalette::WindowText));
                     break;
                 case ControlKind::Label:
                     SetRole(control, QPalette::WindowText,
-                            readable(own.color(QPalette::Window), QPalette::WindowText));
+                            readable(scheme.color(QPalette::Window), QPalette::WindowText));
                     break;
                 case ControlKind::Frame:
                     static_cast<FrameBox*>(control)->setCaptionColour(
-                        readable(own.color(QPalette::Window), QPalette::WindowText));
+                        readable(scheme.color(QPalette::Window), QPalette::WindowText));
                     break;
                 case ControlKind::Line:
                     lines.emplace_back(
