@@ -47,6 +47,7 @@ class tst_PathSearch : public QObject {
     void programThatCannotStart();
     void systemRefusesToStartIt_data();
     void systemRefusesToStartIt();
+    void startedToolIsOnItsOwn();
 
   private:
     std::string root() const { return sandbox_->path().toStdString(); }
@@ -147,6 +148,33 @@ void tst_PathSearch::systemRefusesToStartIt() {
     QVERIFY(!LaunchProgram(path, calls));
     QCOMPARE(descriptors(), before);
     QVERIFY(!fs::exists(path + ".ran"));
+}
+
+// The tool lives on after Corvessa and after the terminal it was started from (Ctrl+C, a closed
+// terminal): it runs in a session and process group of its own. Many starts leave no descriptor
+// of the launcher's open.
+void tst_PathSearch::startedToolIsOnItsOwn() {
+    const std::string path = root() + "/bin/hardinfo";
+    // Writes its process group and session, fields 5 and 6 of its stat line, then says it ran.
+    WriteTool(path,
+              "#!/bin/sh\nset -- $(cat /proc/$$/stat)\necho \"$5 $6\" > \"$0.ids\"\n"
+              "mv \"$0.ids\" \"$0.ran\"\n");
+    const auto descriptors = [] {
+        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+    };
+    const auto before = descriptors();
+    for (int launch = 0; launch < 20; ++launch) {
+        fs::remove(path + ".ran");
+        QVERIFY(LaunchProgram(path));
+        QVERIFY(WaitForFile(path + ".ran"));
+    }
+    QCOMPARE(descriptors(), before);
+    pid_t group = 0;
+    pid_t session = 0;
+    std::ifstream(path + ".ran") >> group >> session;
+    QVERIFY(group > 0 && session > 0);
+    QVERIFY(group != ::getpgrp());
+    QVERIFY(session != ::getsid(0));
 }
 
 QTEST_GUILESS_MAIN(tst_PathSearch)
