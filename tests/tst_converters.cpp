@@ -47,12 +47,6 @@ namespace {
 
 const QLocale kC = QLocale::c();
 
-void AddFormColumn() {
-    QTest::addColumn<QString>("form");
-    QTest::newRow("Form2") << u"Form2"_s;
-    QTest::newRow("Form3") << u"Form3"_s;
-}
-
 }  // namespace
 
 ConverterForm* tst_Converters::open(const QString& form) {
@@ -272,19 +266,31 @@ void tst_Converters::focusOrder() {
 }
 
 void tst_Converters::clear_data() {
-    AddFormColumn();
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<bool>("resultFirst");  // the result is emptied before the input
+    QTest::newRow("Form2") << u"Form2"_s << true;
+    QTest::newRow("Form3") << u"Form3"_s << false;
 }
 
 void tst_Converters::clear() {
     QFETCH(QString, form);
+    QFETCH(bool, resultFirst);
     ConverterForm* window = open(form);
     QVERIFY(window);
-    TypeInto(child<QLineEdit>(window, "Text1"), u"100"_s);
+    auto* input = child<QLineEdit>(window, "Text1");
+    auto* result = child<QLabel>(window, "Label3");
+    TypeInto(input, u"100"_s);
     QTest::keyClick(window, Qt::Key_C, Qt::AltModifier);
-    QTRY_VERIFY(!child<QLabel>(window, "Label3")->text().isEmpty());
+    QTRY_VERIFY(!result->text().isEmpty());
+    // The order in which the fields are emptied, as a change signal sees it.
+    QString resultWhenInputEmptied = u"(not emptied)"_s;
+    const auto watch = connect(input, &QLineEdit::textChanged, this,
+                               [&] { resultWhenInputEmptied = result->text(); });
     QTest::keyClick(window, Qt::Key_N, Qt::AltModifier);
-    QTRY_COMPARE(child<QLabel>(window, "Label3")->text(), QString());
-    QCOMPARE(child<QLineEdit>(window, "Text1")->text(), QString());
+    QTRY_COMPARE(result->text(), QString());
+    disconnect(watch);
+    QCOMPARE(input->text(), QString());
+    QCOMPARE(resultWhenInputEmptied.isEmpty(), resultFirst);
 }
 
 void tst_Converters::showingAgainKeepsTheWindow() {
