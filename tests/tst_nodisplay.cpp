@@ -16,40 +16,49 @@ class tst_NoDisplay : public QObject {
     void saysSoAndEnds();
     void namesTheCause_data();
     void namesTheCause();
+    void passesOnHeldMessagesOnceAsLogged();
 };
 
 void tst_NoDisplay::saysSoAndEnds_data() {
     QTest::addColumn<QStringList>("environment");  // NAME=value, besides a clean display setting
     QTest::addColumn<QString>("line");
-    QTest::addColumn<QString>("qtSays");  // in Qt's lines after it; empty: nothing follows
+    QTest::addColumn<QString>("qtSays");      // in Qt's lines after it; empty: nothing follows
+    QTest::addColumn<bool>("fullyBuffered");  // standard error, as a wrapper may set it up
     QTest::newRow("no DISPLAY, no WAYLAND_DISPLAY")
         << QStringList()
         << u"corvessa: nessun display grafico trovato (le variabili DISPLAY e WAYLAND_DISPLAY "
            u"non sono impostate)"_s
-        << QString();
+        << QString() << false;
     // No X server listens on display 99 here.
     QTest::newRow("DISPLAY where nothing listens")
         << QStringList{u"DISPLAY=:99"_s}
         << u"corvessa: nessun display grafico trovato (non è stato possibile aprire il display X "
            u"\":99\" indicato da DISPLAY)"_s
-        << u"could not connect to display :99"_s;
+        << u"could not connect to display :99"_s << false;
+    // The program ends as soon as it has written: nothing of it may stay in a buffer.
+    QTest::newRow("standard error fully buffered")
+        << QStringList{u"DISPLAY=:99"_s}
+        << u"corvessa: nessun display grafico trovato (non è stato possibile aprire il display X "
+           u"\":99\" indicato da DISPLAY)"_s
+        << u"could not connect to display :99"_s << true;
     QTest::newRow("a misspelt platform")
         << QStringList{u"DISPLAY=:99"_s, u"QT_QPA_PLATFORM=nonesuch"_s}
         << u"corvessa: la piattaforma grafica \"nonesuch\" richiesta da QT_QPA_PLATFORM non è "
            u"installata"_s
-        << u"Available platform plugins are: "_s;
+        << u"Available platform plugins are: "_s << false;
     QTest::newRow("Wayland asked for where no compositor runs")
         << QStringList{u"DISPLAY=:99"_s, u"QT_QPA_PLATFORM=wayland"_s,
                        u"WAYLAND_DISPLAY=corvessa-none"_s}
         << u"corvessa: la piattaforma grafica \"wayland\" richiesta da QT_QPA_PLATFORM non ha "
            u"potuto aprire il display Wayland \"corvessa-none\" indicato da WAYLAND_DISPLAY"_s
-        << u"Could not load the Qt platform plugin \"wayland\""_s;
+        << u"Could not load the Qt platform plugin \"wayland\""_s << false;
 }
 
 void tst_NoDisplay::saysSoAndEnds() {
     QFETCH(QStringList, environment);
     QFETCH(QString, line);
     QFETCH(QString, qtSays);
+    QFETCH(bool, fullyBuffered);
     const QTemporaryDir runtime;  // where a Wayland display's socket would be
     QVERIFY(runtime.isValid());
     QProcessEnvironment settings = QProcessEnvironment::systemEnvironment();
@@ -63,7 +72,11 @@ void tst_NoDisplay::saysSoAndEnds() {
     }
     QProcess program;
     program.setProcessEnvironment(settings);
-    program.start(qEnvironmentVariable("CORVESSA_PROGRAM"), {});
+    if (fullyBuffered) {
+        program.start(u"stdbuf"_s, {u"--error=65536"_s, qEnvironmentVariable("CORVESSA_PROGRAM")});
+    } else {
+        program.start(qEnvironmentVariable("CORVESSA_PROGRAM"), {});
+    }
     QVERIFY(program.waitForFinished(30000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);  // not ended by a signal
     QCOMPARE(program.exitCode(), 1);
@@ -119,6 +132,45 @@ void tst_NoDisplay::namesTheCause() {
     QFETCH(QStringList, qtMessages);
     QFETCH(QString, line);
     QCOMPARE(StartFailureLine({platform, x11Display, waylandDisplay}, qtMessages), line);
+}
+
+namespace {
+
+struct Logged {
+    QtMsgType type;
+    QByteArray category, file, function;
+    int line;
+    QString text;
+};
+QList<Logged> logged;
+
+void Record(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    logged.append({type, context.category, context.file, context.function, context.line, text});
+}
+
+}  // namespace
+
+// Qt's messages while the program starts are held back, then passed on once, as they were logged.
+void tst_NoDisplay::passesOnHeldMessagesOnceAsLogged() {
+    const QtMessageHandler previous = qInstallMessageHandler(Record);
+    logged.clear();
+    {
+        MissingDisplayReport report;
+        QMessageLogger("startup.cpp", 42, "Start()", "corvessa.test").warning("tenuto");
+        QVERIFY(logged.isEmpty());
+        report.end();
+        QCOMPARE(logged.size(), 1);
+        report.end();
+    }
+    qInstallMessageHandler(previous);
+    QCOMPARE(logged.size(), 1);
+    const Logged& message = logged.first();
+    QCOMPARE(message.type, QtWarningMsg);
+    QCOMPARE(message.category, "corvessa.test"_ba);
+    QCOMPARE(message.file, "startup.cpp"_ba);
+    QCOMPARE(message.line, 42);
+    QCOMPARE(message.function, "Start()"_ba);
+    QCOMPARE(message.text, u"tenuto"_s);
 }
 
 QTEST_APPLESS_MAIN(tst_NoDisplay)

@@ -117,8 +117,11 @@ QString StartFailureLine(const DisplaySettings& settings, const QStringList& qtM
 }
 
 QMessageLogContext MissingDisplayReport::ContextOf(const HeldMessage& message) {
-    return QMessageLogContext(nullptr, 0, nullptr,
-                              message.category.isNull() ? nullptr : message.category.constData());
+    const auto text = [](const QByteArray& bytes) {
+        return bytes.isNull() ? nullptr : bytes.constData();
+    };
+    return QMessageLogContext(text(message.file), message.line, text(message.function),
+                              text(message.category));
 }
 
 MissingDisplayReport::MissingDisplayReport() {
@@ -149,7 +152,8 @@ void MissingDisplayReport::end() {
 void MissingDisplayReport::Handle(QtMsgType type, const QMessageLogContext& context,
                                   const QString& message) {
     if (type != QtFatalMsg) {
-        held_.append({type, QByteArray(context.category), message});
+        held_.append({type, QByteArray(context.category), QByteArray(context.file), context.line,
+                      QByteArray(context.function), message});
         return;
     }
     // Constructing the QApplication ends only this way: no platform could start.

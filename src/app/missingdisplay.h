@@ -40,9 +40,13 @@ class MissingDisplayReport {
   private:
     static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message);
 
+    // A message as it was logged; each text of its context null where it had none.
     struct HeldMessage {
         QtMsgType type;
-        QByteArray category;  // null where the message had none
+        QByteArray category;
+        QByteArray file;
+        int line;
+        QByteArray function;
         QString text;
     };
     static QMessageLogContext ContextOf(const HeldMessage& message);
