@@ -132,6 +132,9 @@ void tst_SysInfo::getKeyValue_data() {
     QTest::newRow("number 0x00000102")
         << true << 4u << std::string("\x02\x01\x00\x00", 4) << true << std::string("258");
     QTest::newRow("number 0") << true << 4u << std::string(4, '\0') << true << std::string("0");
+    QTest::newRow("number of size 0") << true << 4u << std::string() << true << std::string("0");
+    QTest::newRow("number of 2 bytes")
+        << true << 4u << std::string("\x02\x01", 2) << true << std::string("258");
     QTest::newRow("number 0xFFFFFFFF")
         << true << 4u << std::string(4, '\xFF') << true << std::string("4294967295");
     QTest::newRow("number 0x0A000000")
