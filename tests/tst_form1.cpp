@@ -221,6 +221,29 @@ void tst_Form1::nothingIsClipped() {
     QCOMPARE(child<QLabel>("Label9")->text(), u"-3.33333333333333E-309"_s);
     QCOMPARE(ClippedControls(main()), QStringList());
     QVERIFY(boxes().seen().isEmpty());
+    // As the window paints them: each whole, clear of its field's edges.
+    const QImage drawn = main()->grab().toImage();
+    for (const char* name : {"Label4", "Label9"}) {
+        const auto* field = child<QLabel>(name);
+        const qreal ratio = drawn.devicePixelRatio();
+        const QRect area(field->mapTo(main(), QPoint(0, 0)) * ratio, field->size() * ratio);
+        const QColor fill = field->palette().color(QPalette::Window);
+        int left = area.right();
+        int right = area.left();
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (drawn.pixelColor(x, y) != fill) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        QVERIFY2(left > area.left() + 1 && right < area.right() - 1,
+                 qPrintable(QString::fromLatin1(name) + u": ink from "_s +
+                            QString::number(left - area.left()) + u" to "_s +
+                            QString::number(right - area.left()) + u" of "_s +
+                            QString::number(area.width())));
+    }
     // Typed numbers as long as the results fit the boxes too.
     for (const char* name : {"Text1", "Text2", "Text3", "Text4"}) {
         auto* edit = child<QLineEdit>(name);
