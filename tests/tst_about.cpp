@@ -74,53 +74,59 @@ void tst_About::design() {
 void tst_About::layout_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
-    QTest::addColumn<QRect>("pixels");  // at 96 DPI
-    QTest::addColumn<QString>("font");
+    QTest::addColumn<QRect>("twips");    // as designed; a line's start and offset to its end
+    QTest::addColumn<QString>("font");   // as designed
+    QTest::addColumn<QString>("drawn");  // as the metric-compatible face draws it at 96 DPI
     QTest::addColumn<QColor>("colour");  // of the text, or of a line
     const QColor black(0, 0, 0);
     const QColor standard = QApplication::palette().color(QPalette::WindowText);
-    const auto row = [](const char* name, const QString& caption, QRect pixels, const char* font,
-                        QColor colour) {
-        QTest::newRow(name) << QString::fromLatin1(name) << caption << pixels
-                            << QString::fromLatin1(font) << colour;
+    const auto row = [](const char* name, const QString& caption, QRect twips, const char* font,
+                        QColor colour, const char* drawn = nullptr) {
+        QTest::newRow(name) << QString::fromLatin1(name) << caption << twips
+                            << QString::fromLatin1(font)
+                            << QString::fromLatin1(drawn ? drawn : font) << colour;
     };
     // clang-format off
-    row("picIcon",        QString(),                                              {16, 16, 32, 32},    "8.25",      standard);
-    row("lblTitle",       u"Corvessa"_s,                                          {72, 16, 267, 23},   "8.25 bold", black);
-    row("Label3",         u"Versione 1.0"_s,                                      {72, 40, 241, 17},   "8.25",      standard);
+    row("picIcon",        QString(),                                              {240, 240, 480, 480},  "8.25",      standard);
+    row("lblTitle",       u"Corvessa"_s,                                          {1080, 240, 4005, 345},  "8.25 bold", black);
+    row("Label3",         u"Versione 1.0"_s,                                      {1080, 600, 3615, 255},  "8.25",      standard);
     // Seven lines of the metric-compatible face need a little more room than the design's six.
     row("lblDescription", u"Programma che permette di calcolare i cavalli di un trattore, conoscendo "
                           u"alcune informazioni come: cilindrata, giri/min a cui sviluppa la massima "
                           u"potenza, tipo di alimentazione, valvole per cilindro. C'è inoltre la "
                           u"possibilità di calcolare il rapporto Peso/Potenza, parametro molto "
-                          u"importante nella valutazione della trarttrice"_s,   {70, 64, 275, 78},   "7.75",      black);
-    row("Label2",         u"Ideato e programmato da Morvakel"_s,                  {72, 152, 297, 17},  "8.25 bold", QColor(0, 0, 255));
-    row("Line1_1",        QString(),                                              {6, 179, 372, 1},    "8.25",      QColor(0x80, 0x80, 0x80));
-    row("Line1_0",        QString(),                                              {7, 180, 371, 2},    "8.25",      QColor(0xFF, 0xFF, 0xFF));
+                          u"importante nella valutazione della trarttrice"_s,   {1050, 960, 4125, 1170},  "8.25",      black, "7.75");
+    row("Label2",         u"Ideato e programmato da Morvakel"_s,                  {1080, 2280, 4455, 255},  "8.25 bold", QColor(0, 0, 255));
+    row("Line1_1",        QString(),                                              {90, 2685, 5564, 0},  "8.25",      QColor(0x80, 0x80, 0x80));
+    row("Line1_0",        QString(),                                              {105, 2700, 5549, 0},  "8.25",      QColor(0xFF, 0xFF, 0xFF));
     // A little wider than the design's face too.
-    row("lblDisclaimer",  u"Supportato dai seguenti Sistemi Operativi:"_s,        {8, 192, 202, 20},   "7.75",      black);
-    row("Label1",         u"Windows (95, 98, ME, NT, 2000, XP, Server 2003)"_s,   {8, 216, 249, 17},   "8.25",      standard);
-    row("cmdOK",          u"OK"_s,                                                {283, 191, 84, 23},  "8.25",      standard);
-    row("cmdSysInfo",     u"&System Info..."_s,                                   {284, 221, 83, 23},  "8.25",      standard);
+    row("lblDisclaimer",  u"Supportato dai seguenti Sistemi Operativi:"_s,        {120, 2880, 3030, 300},  "8.25",      black, "7.75");
+    row("Label1",         u"Windows (95, 98, ME, NT, 2000, XP, Server 2003)"_s,   {120, 3240, 3735, 255},  "8.25",      standard);
+    row("cmdOK",          u"OK"_s,                                                {4245, 2865, 1260, 345},  "8.25",      standard);
+    row("cmdSysInfo",     u"&System Info..."_s,                                   {4260, 3315, 1245, 345},  "8.25",      standard);
     // clang-format on
 }
 
 void tst_About::layout() {
     QFETCH(QString, name);
     QFETCH(QString, caption);
-    QFETCH(QRect, pixels);
+    QFETCH(QRect, twips);
     QFETCH(QString, font);
+    QFETCH(QString, drawn);
     QFETCH(QColor, colour);
     frmAbout* about = open();
     QVERIFY(about);
-    QCOMPARE(child<QWidget>(about, "client")->size(), QSize(381, 255));
+    QCOMPARE(child<QWidget>(about, "client")->size(),
+             DesignedPixels(about, QRect(0, 0, 5715, 3825)).size());
     auto* control = child<QWidget>(about, name.toLatin1().constData());
-    QCOMPARE(control->geometry(), pixels);
+    // The etched separator: a grey line one pixel wide over a white one two pixels wide.
+    const int lineWidth = name == u"Line1_1"_s ? 1 : name == u"Line1_0"_s ? 2 : 0;
+    QCOMPARE(control->geometry(), DesignedPixels(control, twips, lineWidth));
     const auto* button = qobject_cast<const QAbstractButton*>(control);
     const auto* label = qobject_cast<const QLabel*>(control);
     QCOMPARE(button ? button->text() : label ? label->text() : QString(), caption);
     if (MeasuredAsInTheTables(control)) {
-        QCOMPARE(DrawnFont(control), font);
+        QCOMPARE(DrawnFont(control), drawn);
     }
     QCOMPARE(CaptionProblem(control, font), QString());
     if (!button) {

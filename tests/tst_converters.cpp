@@ -61,13 +61,13 @@ ConverterForm* tst_Converters::open(const QString& form) {
 void tst_Converters::design_data() {
     QTest::addColumn<QString>("form");
     QTest::addColumn<QString>("caption");
-    QTest::addColumn<QSize>("client");  // pixels at 96 DPI
+    QTest::addColumn<QSize>("client");  // twips
     QTest::addColumn<QString>("inputLabel");
     QTest::addColumn<QString>("outputLabel");
     QTest::addColumn<QString>("initialFocus");
-    QTest::newRow("Form2") << u"Form2"_s << u"Convertitore CV - Kw"_s << QSize(257, 138)
+    QTest::newRow("Form2") << u"Form2"_s << u"Convertitore CV - Kw"_s << QSize(3855, 2070)
                            << u"Inserire CV"_s << u"I Kw sono"_s << u"Text1"_s;
-    QTest::newRow("Form3") << u"Form3"_s << u"Convertitore Kw - CV"_s << QSize(257, 139)
+    QTest::newRow("Form3") << u"Form3"_s << u"Convertitore Kw - CV"_s << QSize(3855, 2085)
                            << u"Inserire Kw"_s << u"I CV sono"_s << u"Command3"_s;
 }
 
@@ -83,7 +83,7 @@ void tst_Converters::design() {
     QCOMPARE(window->windowTitle(), caption);
     QVERIFY(!(window->windowFlags() & Qt::WindowMinMaxButtonsHint));
     QCOMPARE(window->windowIcon().availableSizes(), (QList<QSize>{{16, 16}, {32, 32}}));
-    QCOMPARE(window->size(), client);
+    QCOMPARE(window->size(), DesignedPixels(window, QRect(QPoint(), client)).size());
     QCOMPARE(window->minimumSize(), window->maximumSize());
     QCOMPARE(child<QLabel>(window, "Label1")->text(), inputLabel);
     QCOMPARE(child<QLabel>(window, "Label2")->text(), outputLabel);
@@ -103,31 +103,31 @@ void tst_Converters::layout_data() {
     QTest::addColumn<QString>("form");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
-    QTest::addColumn<QRect>("pixels");  // at 96 DPI
+    QTest::addColumn<QRect>("twips");  // as designed
     QTest::addColumn<QString>("font");
     // clang-format off
     const struct {
         const char* name;
         QString form2Caption;
         QString form3Caption;
-        QRect pixels;
+        QRect twips;
         const char* font;
     } rows[] = {
-        {"Label1",   u"Inserire CV"_s, u"Inserire Kw"_s, {16, 16, 81, 17},   "8.25 bold"},
-        {"Text1",    QString(),        QString(),        {112, 8, 129, 25},  "9.75 bold"},
-        {"Label2",   u"I Kw sono"_s,   u"I CV sono"_s,   {16, 64, 81, 17},   "8.25 bold"},
-        {"Label3",   QString(),        QString(),        {112, 56, 129, 25}, "9.75 bold"},
+        {"Label1",   u"Inserire CV"_s, u"Inserire Kw"_s, {240, 240, 1215, 255},  "8.25 bold"},
+        {"Text1",    QString(),        QString(),        {1680, 120, 1935, 375}, "9.75 bold"},
+        {"Label2",   u"I Kw sono"_s,   u"I CV sono"_s,   {240, 960, 1215, 255},  "8.25 bold"},
+        {"Label3",   QString(),        QString(),        {1680, 840, 1935, 375}, "9.75 bold"},
         // The buttons have the window's default font.
-        {"Command1", u"&Esci"_s,       u"&Esci"_s,       {16, 104, 65, 25},  "8.25"},
-        {"Command2", u"Ca&ncella"_s,   u"Ca&ncella"_s,   {96, 104, 65, 25},  "8.25"},
-        {"Command3", u"&Calcola"_s,    u"&Calcola"_s,    {176, 104, 65, 25}, "8.25"},
+        {"Command1", u"&Esci"_s,       u"&Esci"_s,       {240, 1560, 975, 375}, "8.25"},
+        {"Command2", u"Ca&ncella"_s,   u"Ca&ncella"_s,   {1440, 1560, 975, 375}, "8.25"},
+        {"Command3", u"&Calcola"_s,    u"&Calcola"_s,    {2640, 1560, 975, 375}, "8.25"},
     };
     // clang-format on
     for (const auto& row : rows) {
         for (const QString& form : {u"Form2"_s, u"Form3"_s}) {
             QTest::addRow("%s %s", qPrintable(form), row.name)
                 << form << QString::fromLatin1(row.name)
-                << (form == u"Form2"_s ? row.form2Caption : row.form3Caption) << row.pixels
+                << (form == u"Form2"_s ? row.form2Caption : row.form3Caption) << row.twips
                 << QString::fromLatin1(row.font);
         }
     }
@@ -137,12 +137,12 @@ void tst_Converters::layout() {
     QFETCH(QString, form);
     QFETCH(QString, name);
     QFETCH(QString, caption);
-    QFETCH(QRect, pixels);
+    QFETCH(QRect, twips);
     QFETCH(QString, font);
     ConverterForm* window = open(form);
     QVERIFY(window);
     auto* control = child<QWidget>(window, name.toLatin1().constData());
-    QCOMPARE(control->geometry(), pixels);
+    QCOMPARE(control->geometry(), DesignedPixels(control, twips));
     const auto* button = qobject_cast<const QAbstractButton*>(control);
     const auto* label = qobject_cast<const QLabel*>(control);
     const auto* edit = qobject_cast<const QLineEdit*>(control);

@@ -107,44 +107,44 @@ void tst_Form1::layout_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("parentName");
     QTest::addColumn<QString>("caption");
-    QTest::addColumn<QRect>("pixels");  // at 96 DPI, relative to the parent
+    QTest::addColumn<QRect>("twips");  // as designed, relative to the parent
     QTest::addColumn<QString>("font");
 
     const auto row = [](const char* name, const char* kind, const char* parent,
-                        const QString& caption, QRect pixels, const char* font) {
+                        const QString& caption, QRect twips, const char* font) {
         QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(kind)
-                            << QString::fromLatin1(parent) << caption << pixels
+                            << QString::fromLatin1(parent) << caption << twips
                             << QString::fromLatin1(font);
     };
     // clang-format off
-    row("Frame1",   "corvessa::FrameBox",    "client", u"CALCOLO CAVALLI"_s,                          {8, 16, 505, 257},   "8.25 bold");
-    row("Text1",    "QLineEdit",             "Frame1", QString(),                                     {16, 48, 161, 27},   "9.75 bold");
-    row("Text2",    "QLineEdit",             "Frame1", QString(),                                     {16, 112, 193, 27},  "9.75 bold");
-    row("Option1",  "QRadioButton",          "Frame1", u"Se il motore è aspirato"_s,                  {256, 48, 193, 17},  "8.25 bold");
-    row("Option2",  "QRadioButton",          "Frame1", u"Se il motore è Turbocompresso"_s,            {256, 80, 201, 17},  "8.25 bold");
-    row("Option3",  "QRadioButton",          "Frame1", u"Se il motore è Turbo Intercooler"_s,         {256, 112, 217, 17}, "8.25 bold");
-    // Designed 13 pixels high: taller where the style draws a taller indicator (Fusion's is 14).
-    row("Check1",   "QCheckBox",             "Frame1", u"4 valvole per cilindro"_s,                   {280, 192, 177, 13}, "8.25 bold");
-    row("Command1", "QPushButton",           "Frame1", u"&Calcola CV"_s,                              {288, 224, 121, 25}, "8.25 bold");
-    row("Command2", "QPushButton",           "Frame1", u"C&ancella"_s,                                {96, 224, 121, 25},  "8.25 bold");
-    row("Label1",   "corvessa::FittedLabel", "Frame1", u"Inserire la Cilindrata"_s,                   {16, 32, 129, 17},   "8.25 bold");
-    row("Label2",   "corvessa::FittedLabel", "Frame1", u"Inserire il regime di max potenza"_s,        {16, 96, 217, 17},   "8.25 bold");
-    row("Label3",   "corvessa::FittedLabel", "Frame1", u"Il Trattore sviluppa una potenza di "_s,     {64, 160, 201, 17},  "8.25 bold");
-    row("Label4",   "corvessa::FittedLabel", "Frame1", QString(),                                     {272, 152, 153, 25}, "9.75 bold");
-    row("Label5",   "corvessa::FittedLabel", "Frame1", u"CV"_s,                                       {432, 160, 17, 17},  "8.25 bold");
-    row("Line2",    "corvessa::LineWidget",  "Frame1", QString(),                                     {248, 40, 1, 105},   "8.25");
-    row("Frame2",   "corvessa::FrameBox",    "client", u"CALCOLO RAPPORTO PESO / POTENZA"_s,          {8, 296, 505, 161},  "8.25 bold");
-    row("Text3",    "QLineEdit",             "Frame2", QString(),                                     {16, 40, 185, 25},   "9.75 bold");
-    row("Text4",    "QLineEdit",             "Frame2", QString(),                                     {272, 40, 169, 25},  "9.75 bold");
-    row("Command3", "QPushButton",           "Frame2", u"Calc&ola rapporto"_s,                        {264, 128, 121, 25}, "8.25 bold");
-    row("Command4", "QPushButton",           "Frame2", u"Ca&ncella"_s,                                {96, 128, 121, 25},  "8.25 bold");
-    row("Label6",   "corvessa::FittedLabel", "Frame2", u"Inserire il peso del trattore in Kg"_s,      {16, 24, 193, 17},   "8.25 bold");
-    row("Label7",   "corvessa::FittedLabel", "Frame2", u"Inserire i Cavalli del trattore"_s,          {272, 24, 193, 17},  "8.25 bold");
-    row("Line1",    "corvessa::LineWidget",  "Frame2", QString(),                                     {240, 24, 1, 41},    "8.25");
-    row("Label8",   "corvessa::FittedLabel", "Frame2", u"Il rapporto peso/potenza del trattore è di "_s, {16, 96, 233, 17}, "8.25 bold");
-    row("Label9",   "corvessa::FittedLabel", "Frame2", QString(),                                     {256, 88, 137, 25},  "9.75 bold");
-    row("Label10",  "corvessa::FittedLabel", "Frame2", u"Kg per Cavallo"_s,                           {400, 96, 89, 17},   "8.25 bold");
-    row("Command5", "QPushButton",           "client", u"&Esci"_s,                                    {408, 472, 89, 25},  "8.25 bold");
+    row("Frame1",   "corvessa::FrameBox",    "client", u"CALCOLO CAVALLI"_s,                          {120, 240, 7575, 3855},   "8.25 bold");
+    row("Text1",    "QLineEdit",             "Frame1", QString(),                                     {240, 720, 2415, 405},   "9.75 bold");
+    row("Text2",    "QLineEdit",             "Frame1", QString(),                                     {240, 1680, 2895, 405},  "9.75 bold");
+    row("Option1",  "QRadioButton",          "Frame1", u"Se il motore è aspirato"_s,                  {3840, 720, 2895, 255},  "8.25 bold");
+    row("Option2",  "QRadioButton",          "Frame1", u"Se il motore è Turbocompresso"_s,            {3840, 1200, 3015, 255},  "8.25 bold");
+    row("Option3",  "QRadioButton",          "Frame1", u"Se il motore è Turbo Intercooler"_s,         {3840, 1680, 3255, 255}, "8.25 bold");
+    // Designed 195 twips high: taller where the style draws a taller indicator.
+    row("Check1",   "QCheckBox",             "Frame1", u"4 valvole per cilindro"_s,                   {4200, 2880, 2655, 195}, "8.25 bold");
+    row("Command1", "QPushButton",           "Frame1", u"&Calcola CV"_s,                              {4320, 3360, 1815, 375}, "8.25 bold");
+    row("Command2", "QPushButton",           "Frame1", u"C&ancella"_s,                                {1440, 3360, 1815, 375},  "8.25 bold");
+    row("Label1",   "corvessa::FittedLabel", "Frame1", u"Inserire la Cilindrata"_s,                   {240, 480, 1935, 255},   "8.25 bold");
+    row("Label2",   "corvessa::FittedLabel", "Frame1", u"Inserire il regime di max potenza"_s,        {240, 1440, 3255, 255},   "8.25 bold");
+    row("Label3",   "corvessa::FittedLabel", "Frame1", u"Il Trattore sviluppa una potenza di "_s,     {960, 2400, 3015, 255},  "8.25 bold");
+    row("Label4",   "corvessa::FittedLabel", "Frame1", QString(),                                     {4080, 2280, 2295, 375}, "9.75 bold");
+    row("Label5",   "corvessa::FittedLabel", "Frame1", u"CV"_s,                                       {6480, 2400, 255, 255},  "8.25 bold");
+    row("Line2",    "corvessa::LineWidget",  "Frame1", QString(),                                     {3720, 600, 0, 1560},   "8.25");
+    row("Frame2",   "corvessa::FrameBox",    "client", u"CALCOLO RAPPORTO PESO / POTENZA"_s,          {120, 4440, 7575, 2415},  "8.25 bold");
+    row("Text3",    "QLineEdit",             "Frame2", QString(),                                     {240, 600, 2775, 375},   "9.75 bold");
+    row("Text4",    "QLineEdit",             "Frame2", QString(),                                     {4080, 600, 2535, 375},  "9.75 bold");
+    row("Command3", "QPushButton",           "Frame2", u"Calc&ola rapporto"_s,                        {3960, 1920, 1815, 375}, "8.25 bold");
+    row("Command4", "QPushButton",           "Frame2", u"Ca&ncella"_s,                                {1440, 1920, 1815, 375},  "8.25 bold");
+    row("Label6",   "corvessa::FittedLabel", "Frame2", u"Inserire il peso del trattore in Kg"_s,      {240, 360, 2895, 255},   "8.25 bold");
+    row("Label7",   "corvessa::FittedLabel", "Frame2", u"Inserire i Cavalli del trattore"_s,          {4080, 360, 2895, 255},  "8.25 bold");
+    row("Line1",    "corvessa::LineWidget",  "Frame2", QString(),                                     {3600, 360, 0, 600},    "8.25");
+    row("Label8",   "corvessa::FittedLabel", "Frame2", u"Il rapporto peso/potenza del trattore è di "_s, {240, 1440, 3495, 255}, "8.25 bold");
+    row("Label9",   "corvessa::FittedLabel", "Frame2", QString(),                                     {3840, 1320, 2055, 375},  "9.75 bold");
+    row("Label10",  "corvessa::FittedLabel", "Frame2", u"Kg per Cavallo"_s,                           {6000, 1440, 1335, 255},   "8.25 bold");
+    row("Command5", "QPushButton",           "client", u"&Esci"_s,                                    {6120, 7080, 1335, 375},  "8.25 bold");
     // clang-format on
 }
 
@@ -153,11 +153,12 @@ void tst_Form1::layout() {
     QFETCH(QString, kind);
     QFETCH(QString, parentName);
     QFETCH(QString, caption);
-    QFETCH(QRect, pixels);
+    QFETCH(QRect, twips);
     QFETCH(QString, font);
     auto* control = child<QWidget>(name.toLatin1().constData());
     QCOMPARE(QString::fromLatin1(control->metaObject()->className()), kind);
     QCOMPARE(control->parentWidget()->objectName(), parentName);
+    QRect pixels = DesignedPixels(control, twips, kind == u"corvessa::LineWidget"_s ? 1 : 0);
     if (name == u"Check1"_s) {
         pixels.setHeight(
             std::max(pixels.height(),

@@ -8,9 +8,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyleOptionGroupBox>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 using namespace Qt::StringLiterals;
@@ -38,6 +40,18 @@ QFont ShownFont(const QWidget* control) {
 }
 
 }  // namespace
+
+QRect DesignedPixels(const QWidget* control, const QRect& twips, int lineWidth) {
+    const qreal dpi = control->screen()->logicalDotsPerInchY();
+    const auto px = [dpi](int value) { return int(std::lround(value * dpi / 1440.0)); };
+    if (lineWidth == 0) {
+        return QRect(px(twips.left()), px(twips.top()), px(twips.width()), px(twips.height()));
+    }
+    const QPoint from(px(twips.left()), px(twips.top()));
+    const QPoint to(px(twips.left() + twips.width()), px(twips.top() + twips.height()));
+    return twips.height() == 0 ? QRect(from, QSize(to.x() - from.x() + 1, lineWidth))
+                               : QRect(from, QSize(lineWidth, to.y() - from.y() + 1));
+}
 
 void CloseAllWindows() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -201,7 +215,10 @@ bool MeasuredAsInTheTables(const QWidget* control) {
     Q_UNUSED(control);
     return false;
 #else
-    return QFontInfo(control->font()).family() == QLatin1StringView("Liberation Sans");
+    // At another logical DPI the face's pixel sizes round differently: a caption may need a
+    // quarter point more or less to fit.
+    return QFontInfo(control->font()).family() == QLatin1StringView("Liberation Sans") &&
+           control->screen()->logicalDotsPerInchY() == 96;
 #endif
 }
 

@@ -1,6 +1,7 @@
 // Helpers for window tests.
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -14,6 +15,11 @@ T* child(const QWidget* window, const char* name) {
     }
     return control;
 }
+
+// Where the form engine puts a control designed at `twips` in its container, at the window's
+// logical DPI: each of left, top, width and height × DPI ÷ 1440, rounded. For a line of
+// `lineWidth` pixels, `twips` is its start and the offset to its end, both ends included.
+QRect DesignedPixels(const QWidget* control, const QRect& twips, int lineWidth = 0);
 
 // Closes every open window and lets the closed ones be destroyed, as the event loop would.
 void CloseAllWindows();
@@ -39,9 +45,9 @@ QStringList CaptionsNotDrawnBold(const QWidget* window);
 // control. Empty when nothing is, and for controls without a caption.
 QString CaptionProblem(QWidget* control, const QString& designedFont);
 
-// Whether the control's font is Liberation Sans as FreeType measures it, which the layout tables'
-// font column was measured in; other rasterisers (wine's GDI) measure the same face a little
-// differently, and there only the clipping check applies.
+// Whether the control's font is Liberation Sans as FreeType measures it at 96 logical DPI, which the
+// layout tables' font column was measured in; other rasterisers (wine's GDI) and other DPIs measure
+// the same face a little differently, and there only the clipping check applies.
 bool MeasuredAsInTheTables(const QWidget* control);
 
 // The font a control's caption is drawn in, as "8.25 bold": its size in points and its weight.
