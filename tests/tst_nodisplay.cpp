@@ -70,6 +70,12 @@ void tst_NoDisplay::saysSoAndEnds() {
     for (const QString& variable : environment) {
         settings.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
     }
+    if (fullyBuffered) {
+        // stdbuf buffers through a preloaded library, which AddressSanitizer lets come first.
+        const QString asan = settings.value(u"ASAN_OPTIONS"_s);
+        settings.insert(u"ASAN_OPTIONS"_s,
+                        asan + (asan.isEmpty() ? u""_s : u":"_s) + u"verify_asan_link_order=0"_s);
+    }
     QProcess program;
     program.setProcessEnvironment(settings);
     if (fullyBuffered) {
