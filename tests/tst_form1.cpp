@@ -1,6 +1,7 @@
 // The main window through its real widgets: layout, keyboard access, menu, and both calculations
 // from the buttons and the menu items, with the real message boxes.
 #include "main_window/form1.h"
+#include "runtime/forms/schemecolours.h"
 #include "support/menus.h"
 #include "support/scopedenvironment.h"
 #include "support/windowchecks.h"
@@ -233,7 +234,8 @@ void tst_Form1::nothingIsClipped() {
         int right = area.left();
         for (int y = area.top(); y <= area.bottom(); ++y) {
             for (int x = area.left(); x <= area.right(); ++x) {
-                if (drawn.pixelColor(x, y) != fill) {
+                // Ink, not what a fractional scale blends into the field's edges.
+                if (ContrastRatio(drawn.pixelColor(x, y), fill) >= 1.5) {
                     left = std::min(left, x);
                     right = std::max(right, x);
                 }
