@@ -25,7 +25,7 @@ void tst_FormLayout::captionStopsShrinkingAtTheFloor_data() {
     QTest::newRow("option button") << ControlKind::OptionButton << u"6 bold"_s;
     QTest::newRow("check box") << ControlKind::CheckBox << u"6 bold"_s;
     QTest::newRow("frame") << ControlKind::Frame << u"6 bold"_s;
-    QTest::newRow("label") << ControlKind::Label << u"4 bold"_s;
+    QTest::newRow("label") << ControlKind::Label << u"6 bold"_s;
 }
 
 void tst_FormLayout::captionStopsShrinkingAtTheFloor() {

@@ -116,7 +116,8 @@ QStringList ClippedControls(const QWidget* window) {
     }
     // A caption drawn too small to read is as good as cut.
     for (const QWidget* control : window->findChildren<QWidget*>()) {
-        if (DrawnFont(control).section(u' ', 0, 0).toDouble() < 6 &&
+        if (DrawnFont(control).section(u' ', 0, 0).toDouble() <
+                corvessa::kSmallestCaptionPointSize &&
             !clipped.contains(control->objectName())) {
             clipped << control->objectName();
         }
@@ -199,8 +200,7 @@ QString CaptionProblem(QWidget* control, const QString& designedFont) {
     const QString drawn = DrawnFont(control);
     const double size = drawn.section(u' ', 0, 0).toDouble();
     const double designedSize = designedFont.section(u' ', 0, 0).toDouble();
-    const double floor = qobject_cast<const QLabel*>(control) ? 4 : 6;
-    if (size > designedSize || size < floor ||
+    if (size > designedSize || size < corvessa::kSmallestCaptionPointSize ||
         drawn.endsWith(u" bold"_s) != designedFont.endsWith(u" bold"_s)) {
         return u"drawn in "_s + drawn + u", designed in "_s + designedFont;
     }

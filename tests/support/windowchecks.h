@@ -40,14 +40,14 @@ QStringList ClippedControls(const QWidget* window);
 QStringList CaptionsNotDrawnBold(const QWidget* window);
 
 // What is wrong with the caption of `control`, designed in `designedFont` ("8.25 bold"), as it is
-// drawn in whatever face is in use: a size above the designed one or below the floor the form
-// engine shrinks to (4 points for labels, 6 for the others), another weight, or no ink inside the
-// control. Empty when nothing is, and for controls without a caption.
+// drawn in whatever face is in use: a size above the designed one or below the smallest the form
+// engine shrinks a caption to, another weight, or no ink inside the control. Empty when nothing
+// is, and for controls without a caption.
 QString CaptionProblem(QWidget* control, const QString& designedFont);
 
-// Whether the control's font is Liberation Sans as FreeType measures it at 96 logical DPI, which the
-// layout tables' font column was measured in; other rasterisers (wine's GDI) and other DPIs measure
-// the same face a little differently, and there only the clipping check applies.
+// Whether the control's font is Liberation Sans as FreeType measures it at 96 logical DPI, which
+// the layout tables' font column was measured in; other rasterisers (wine's GDI) and other DPIs
+// measure the same face a little differently, and there only the clipping check applies.
 bool MeasuredAsInTheTables(const QWidget* control);
 
 // The font a control's caption is drawn in, as "8.25 bold": its size in points and its weight.

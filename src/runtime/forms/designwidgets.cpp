@@ -7,6 +7,13 @@
 
 namespace corvessa {
 
+QFont ShrunkToFit(QFont font, const std::function<bool(const QFont&)>& fits) {
+    while (!fits(font) && font.pointSizeF() > kSmallestCaptionPointSize) {
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+    }
+    return font;
+}
+
 LineWidget::LineWidget(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -56,11 +63,7 @@ QFont FittedLabel::shownFont() const {
         }
         return metrics.horizontalAdvance(text()) <= room.width();
     };
-    QFont shown = font();
-    while (!fits(shown) && shown.pointSizeF() > 4) {
-        shown.setPointSizeF(shown.pointSizeF() - 0.25);
-    }
-    return shown;
+    return ShrunkToFit(font(), fits);
 }
 
 void FittedLabel::paintEvent(QPaintEvent* event) {

@@ -7,7 +7,18 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <functional>
+
 namespace corvessa {
+
+// Below this a caption would no longer be legible. A caption that does not fit at its designed
+// size, a label's or a button's, a frame's or an option's, is drawn smaller down to this size and
+// no further.
+inline constexpr qreal kSmallestCaptionPointSize = 6;
+
+// `font`, a quarter point smaller at a time, until `fits` takes it or it reaches the smallest
+// legible size.
+QFont ShrunkToFit(QFont font, const std::function<bool(const QFont&)>& fits);
 
 // The widget is exactly as thick as the line; an invalid colour draws in the window text colour.
 class LineWidget : public QWidget {

@@ -50,9 +50,6 @@ const QString& DesignFace() {
     return face;
 }
 
-// Below this a caption would no longer be legible; no caption of the design comes near it.
-constexpr qreal kSmallestPointSize = 6;
-
 // Whether the caption of a button, check box, option button or frame shows whole at `font`.
 bool CaptionFits(const QWidget* control, const QFont& font) {
     const QFontMetrics metrics(font);
@@ -85,11 +82,8 @@ bool CaptionFits(const QWidget* control, const QFont& font) {
 
 // Shrinks the control's font until its caption shows whole.
 void FitCaption(QWidget* control) {
-    QFont font = control->font();
-    while (!CaptionFits(control, font) && font.pointSizeF() > kSmallestPointSize) {
-        font.setPointSizeF(font.pointSizeF() - 0.25);
-    }
-    control->setFont(font);
+    control->setFont(ShrunkToFit(
+        control->font(), [control](const QFont& font) { return CaptionFits(control, font); }));
 }
 
 // A check box or option button at least as tall as the indicator the style draws, at any scale;
