@@ -68,6 +68,9 @@ for header in wintab.h pktdef.h; do
 done
 
 multiarch=$(gcc -print-multiarch)
+# A cached Qt is taken as it is: any change to what is built or how (these flags, the features
+# below, the patches above) needs a new tag in cmake/windows-qt.txt, or machines that built the
+# old one keep using it.
 cmake -S qtbase -B build -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$source/cmake/windows-toolchain.cmake" \
     -DCORVESSA_BUILDING_QT=ON \

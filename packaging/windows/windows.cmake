@@ -14,8 +14,8 @@ foreach(runtime libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
     endif()
     install(FILES ${path} DESTINATION .)
 endforeach()
-# Qt's own texts in Italian: Debian's translations of the same Qt version.
-install(FILES /usr/share/qt6/translations/qtbase_it.qm DESTINATION translations)
+# Qt's own texts in Italian, as Qt for Windows holds them (Debian's, of the same Qt version).
+install(FILES ${qt}/translations/qtbase_it.qm DESTINATION translations)
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/windows/qt.conf DESTINATION .)
 
 # The licences of what the folder holds: the program's; Qt's, with the parts of Qt's own sources
