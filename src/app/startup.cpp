@@ -3,7 +3,7 @@
 
 #include "runtime/appid.h"
 #include "runtime/application.h"
-#include "runtime/destroyedwindows.h"
+#include "destroyedwindows.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

@@ -1,5 +1,6 @@
-// What the application sets up before its first window: its name, its desktop entry and Qt's own
-// texts in Italian, like the rest of the program.
+// What the application sets up before its first window: its name, its desktop entry, Qt's own
+// texts in Italian like the rest of the program, and the closing of a window that another X11
+// client destroys.
 #pragma once
 
 namespace corvessa {
