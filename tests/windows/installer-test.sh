@@ -14,8 +14,7 @@
 #   program;
 # - the zip unpacked in a folder whose name has a space and a non-ASCII letter, started from there
 #   without writing to the registry.
-# Usage: installer-test.sh WINDOWS_BUILD_FOLDER   (CORVESSA_WINDOWS_SCREENSHOT: where to save a
-#        picture of the installed program's main window, if anywhere)
+# Usage: installer-test.sh WINDOWS_BUILD_FOLDER
 set -euo pipefail
 build=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
@@ -110,11 +109,6 @@ wine reg add 'HKLM\SOFTWARE\Microsoft\Shared Tools\MSINFO' /v PATH /t REG_SZ \
     /d 'C:\standin.exe' /f >/dev/null
 wine "$folder/corvessa.exe" &
 main=$(wait_for_window "$title") && [ -n "$main" ] || fail "the main window did not appear"
-if [ -n "${CORVESSA_WINDOWS_SCREENSHOT:-}" ]; then
-    "$here/../../scripts/install-deps.sh" imagemagick
-    sleep 2
-    import -window "$main" "$CORVESSA_WINDOWS_SCREENSHOT"
-fi
 # "&?", "In&formazioni" from the keyboard: Alt gives the menu bar the keyboard, Left wraps to the
 # last menu, Down opens it on its first item.
 xdotool windowfocus --sync "$main"
