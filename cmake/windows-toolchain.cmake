@@ -1,6 +1,6 @@
 # Cross-building for 64-bit Windows with mingw-w64 (posix threads, as Qt's threads need).
 #
-# Used twice: by scripts/windows-qt.sh to build Qt itself, and by the `windows` preset, where it also
+# Used twice: by scripts/lib/windows-qt.sh to build Qt itself, and by the `windows` preset, where it also
 # points CMake at that Qt, kept in a versioned cache outside the source tree.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
@@ -17,7 +17,7 @@ if(NOT CORVESSA_BUILDING_QT)
             set(CORVESSA_QT_WINDOWS "/var/cache/corvessa/qt-${_qt_tag}")
         endif()
     endif()
-    set(CORVESSA_QT_WINDOWS "${CORVESSA_QT_WINDOWS}" CACHE PATH "Qt for Windows (scripts/windows-qt.sh)")
+    set(CORVESSA_QT_WINDOWS "${CORVESSA_QT_WINDOWS}" CACHE PATH "Qt for Windows (scripts/lib/windows-qt.sh)")
     list(APPEND CMAKE_PREFIX_PATH "${CORVESSA_QT_WINDOWS}")
     list(APPEND CMAKE_FIND_ROOT_PATH "${CORVESSA_QT_WINDOWS}")
     # moc, rcc and uic are Debian's own: the host Qt is the same version.

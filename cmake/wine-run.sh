@@ -6,8 +6,8 @@
 # in CORVESSA_WINE_DISPLAY (a private Xvfb), never to the user's.
 # Usage: wine-run.sh QT_FOLDER WINE_PREFIX PROGRAM.exe [ARGUMENTS...]
 set -euo pipefail
-# shellcheck source=SCRIPTDIR/../scripts/wine-env.sh
-source "$(dirname "$0")/../scripts/wine-env.sh"
+# shellcheck source=SCRIPTDIR/../scripts/lib/wine-env.sh
+source "$(dirname "$0")/../scripts/lib/wine-env.sh"
 qt=$1
 wine_use_prefix "$2"
 shift 2

@@ -6,18 +6,18 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${1:-}" != --on-display ]; then
-    scripts/install-deps.sh python3 g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 xvfb
-    CORVESSA_QT_WINDOWS=$(scripts/windows-qt.sh)
+    scripts/lib/install-deps.sh python3 g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 xvfb
+    CORVESSA_QT_WINDOWS=$(scripts/lib/windows-qt.sh)
     export CORVESSA_QT_WINDOWS
     cmake --preset default >/dev/null
     cmake --build --preset default --target corvessa_makeicons
     cmake --preset windows >/dev/null
     cmake --build --preset windows --target corvessa_startup_probe corvessa_bare_startup
-    exec scripts/with-display.sh -screen 0 1280x1024x24 -noreset -- "$0" --on-display
+    exec scripts/lib/with-display.sh -screen 0 1280x1024x24 -noreset -- "$0" --on-display
 fi
 
-# shellcheck source=SCRIPTDIR/wine-env.sh
-source scripts/wine-env.sh
+# shellcheck source=SCRIPTDIR/lib/wine-env.sh
+source scripts/lib/wine-env.sh
 bin=build/windows/bench
 if [ -d build/windows/bench-wineprefix ]; then
     wine_use_prefix "$PWD/build/windows/bench-wineprefix"

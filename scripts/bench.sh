@@ -7,14 +7,14 @@
 # bus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh python3 xvfb libbenchmark-dev valgrind dbus-daemon dbus-bin \
+scripts/lib/install-deps.sh python3 xvfb libbenchmark-dev valgrind dbus-daemon dbus-bin \
     at-spi2-core
 cmake --preset default
 cmake --build --preset default --target corvessa_benchmarks
 bin=build/default/bench
 probes=("$bin/corvessa_startup_probe" "$bin/corvessa_bare_startup")
 runs=${RUNS:-31}
-desktop=(scripts/with-display.sh -screen 0 1280x800x24 -noreset --
+desktop=(scripts/lib/with-display.sh -screen 0 1280x800x24 -noreset --
     dbus-run-session -- bench/desktop-session.sh env QT_QPA_PLATFORM=xcb)
 
 QT_QPA_PLATFORM=offscreen python3 bench/startup.py "${probes[@]}" --runs "$runs" --label offscreen

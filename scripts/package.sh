@@ -2,7 +2,7 @@
 # Builds the Debian package into build/package/package/, with Debian's hardening flags.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh dpkg-dev file
+scripts/lib/install-deps.sh dpkg-dev file
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 # Reproducible: the package's times are the last commit's, as reproducible-builds.org asks.
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then

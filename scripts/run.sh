@@ -3,10 +3,10 @@
 # a second run where nothing changed prints nothing but the program's own output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/lib/install-deps.sh
 if [ ! -f build/default/CMakeCache.txt ]; then
     echo "Configuring the build in build/default"
-    scripts/quietly.sh cmake --preset default
+    scripts/lib/quietly.sh cmake --preset default
 fi
 if ! cmake --build --preset default --target corvessa -- -n | grep -q "^ninja: no work to do"; then
     echo "Building Corvessa"
@@ -14,7 +14,7 @@ if ! cmake --build --preset default --target corvessa -- -n | grep -q "^ninja: n
     if [ -t 1 ]; then
         cmake --build --preset default --target corvessa
     else
-        scripts/quietly.sh cmake --build --preset default --target corvessa
+        scripts/lib/quietly.sh cmake --build --preset default --target corvessa
     fi
 fi
 exec build/default/src/corvessa "$@"

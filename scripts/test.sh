@@ -6,14 +6,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 # A private X server for the X11 soak test; the default face for the tests without the
 # metric-compatible ones.
-scripts/install-deps.sh xvfb fonts-dejavu-core qt6-wayland
+scripts/lib/install-deps.sh xvfb fonts-dejavu-core qt6-wayland
 echo "Configuring the build in build/ci"
-scripts/quietly.sh cmake --preset ci
+scripts/lib/quietly.sh cmake --preset ci
 echo "Building"
 if [ -t 1 ]; then
     cmake --build --preset ci
 else
-    scripts/quietly.sh cmake --build --preset ci
+    scripts/lib/quietly.sh cmake --build --preset ci
 fi
 echo "Testing"
 log=$(mktemp)

@@ -5,13 +5,13 @@
 # Nothing opens on the user's display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis xvfb \
+scripts/lib/install-deps.sh g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis xvfb \
     xdotool
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
     SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
     export SOURCE_DATE_EPOCH
 fi
-CORVESSA_QT_WINDOWS=$(scripts/windows-qt.sh)
+CORVESSA_QT_WINDOWS=$(scripts/lib/windows-qt.sh)
 export CORVESSA_QT_WINDOWS
 
 # The icons are made by the native build's tool.
@@ -20,4 +20,4 @@ cmake --build --preset default --target corvessa_makeicons
 cmake --preset windows
 cmake --build --preset windows
 
-scripts/with-display.sh -screen 0 1280x1024x24 -- tests/windows/run.sh build/windows
+scripts/lib/with-display.sh -screen 0 1280x1024x24 -- tests/windows/run.sh build/windows

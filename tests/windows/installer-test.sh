@@ -18,8 +18,8 @@
 set -euo pipefail
 build=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=SCRIPTDIR/../../scripts/wine-env.sh
-source "$here/../../scripts/wine-env.sh"
+# shellcheck source=SCRIPTDIR/../../scripts/lib/wine-env.sh
+source "$here/../../scripts/lib/wine-env.sh"
 : "${DISPLAY:?a private X display}"
 export LC_ALL=C.UTF-8
 unset WINEPATH QT_QPA_PLATFORM QT_PLUGIN_PATH

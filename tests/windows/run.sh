@@ -2,12 +2,12 @@
 # The Windows suite under wine, on the private display in DISPLAY: every test in a "." and a ","
 # Windows locale, the windows again at 125% and 150% scaling, then the setup and the portable zip
 # tried as users would.
-# Usage: run.sh WINDOWS_BUILD_FOLDER    (from scripts/windows.sh, inside scripts/with-display.sh)
+# Usage: run.sh WINDOWS_BUILD_FOLDER    (from scripts/windows.sh, inside scripts/lib/with-display.sh)
 set -euo pipefail
 build=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=SCRIPTDIR/../../scripts/wine-env.sh
-source "$here/../../scripts/wine-env.sh"
+# shellcheck source=SCRIPTDIR/../../scripts/lib/wine-env.sh
+source "$here/../../scripts/lib/wine-env.sh"
 export CORVESSA_WINE_DISPLAY=${DISPLAY:?a private X display}
 wine_new_prefix "$build/wineprefix" desktop
 trap 'wineserver -k 2>/dev/null || true' EXIT

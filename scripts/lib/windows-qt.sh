@@ -9,7 +9,7 @@
 # the tests run against and plugins load as on any Windows Qt installation; stripped, as shipped.
 # The licences of the parts of Qt's sources that went into them are written beside them.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 source=$PWD
 
 tag=$(head -n1 cmake/windows-qt.txt)
@@ -24,7 +24,7 @@ if [ -f "$prefix/.complete" ]; then
     exit 0
 fi
 
-scripts/install-deps.sh g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev libwine-dev \
+scripts/lib/install-deps.sh g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev libwine-dev \
     qt6-translations-l10n python3 >&2
 
 work=$cache_root/qt-$tag.work
@@ -103,7 +103,7 @@ cmake -S qtbase -B build -G Ninja \
 cmake --build build --parallel "$(nproc)" >&2
 cmake --install build --strip >&2
 # The licences of what the shipped DLLs were built from, found by the build's own records.
-python3 "$source/scripts/qt-licences.py" qtbase build "$prefix/licenses" \
+python3 "$source/scripts/lib/qt-licences.py" qtbase build "$prefix/licenses" \
     "Debian's qt6-base $(dpkg-parsechangelog -l qtbase/debian/changelog -S Version) source" >&2
 # Qt's own texts in Italian, where this Qt looks for them: Debian's, of the same Qt version.
 mkdir -p "$prefix/translations"

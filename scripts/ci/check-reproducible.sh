@@ -3,8 +3,8 @@
 # depths, and checks that the two .deb files are the same byte for byte; where they are not,
 # diffoscope says where they differ.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-scripts/install-deps.sh dpkg-dev file git
+cd "$(dirname "$0")/../.."
+scripts/lib/install-deps.sh dpkg-dev file git
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 debs=()
@@ -12,7 +12,7 @@ for folder in "$work/a/corvessa" "$work/b/somewhere/else/corvessa-copy"; do
     mkdir -p "$(dirname "$folder")"
     git clone --quiet --no-hardlinks . "$folder"
     echo "Building the package in $folder"
-    deb=$(cd "$folder" && scripts/quietly.sh scripts/package.sh >/dev/null &&
+    deb=$(cd "$folder" && scripts/lib/quietly.sh scripts/package.sh >/dev/null &&
           find build/package/package -maxdepth 1 -name '*.deb')
     debs+=("$folder/$deb")
 done
@@ -21,6 +21,6 @@ if cmp -s "${debs[0]}" "${debs[1]}"; then
     exit 0
 fi
 echo "not reproducible: the two builds differ" >&2
-scripts/install-deps.sh diffoscope
+scripts/lib/install-deps.sh diffoscope
 diffoscope "${debs[@]}" >&2 || true
 exit 1

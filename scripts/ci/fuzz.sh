@@ -2,9 +2,9 @@
 # Fuzzes the number services for a bounded time (seconds, default 60) from the committed seed
 # corpus. New inputs go to a temporary folder; a property failure or a crash fails the run.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 seconds=${1:-60}
-scripts/install-deps.sh clang libclang-rt-14-dev
+scripts/lib/install-deps.sh clang libclang-rt-14-dev
 cmake --preset fuzz
 cmake --build --preset fuzz
 found=$(mktemp -d)

@@ -3,8 +3,8 @@
 # metadata, installs it on this machine, and checks that the installed program starts and stays
 # up, on the offscreen platform and under a headless Wayland compositor.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-scripts/install-deps.sh desktop-file-utils appstream lintian weston qt6-wayland
+cd "$(dirname "$0")/../.."
+scripts/lib/install-deps.sh desktop-file-utils appstream lintian weston qt6-wayland
 scripts/package.sh
 
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' build/package/CPackConfig.cmake)
