@@ -5,7 +5,6 @@
 #include "highcontrast.h"
 
 #include <QEvent>
-#include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
 
