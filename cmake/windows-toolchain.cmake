@@ -1,7 +1,7 @@
 # Cross-building for 64-bit Windows with mingw-w64 (posix threads, as Qt's threads need).
 #
-# Used twice: by scripts/lib/windows-qt.sh to build Qt itself, and by the `windows` preset, where it also
-# points CMake at that Qt, kept in a versioned cache outside the source tree.
+# Used twice: by scripts/lib/windows-qt.sh to build Qt itself, and by the `windows` preset, where it
+# also points CMake at that Qt, kept in a versioned cache outside the source tree.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)

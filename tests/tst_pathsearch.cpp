@@ -26,6 +26,11 @@ void WriteTool(const std::string& path, const std::string& content) {
 
 const std::string kStandIn = "#!/bin/sh\necho ran > \"$0.ran\"\n";
 
+// How many file descriptors this process has open.
+std::ptrdiff_t OpenDescriptors() {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+}
+
 bool WaitForFile(const std::string& path) {
     return QTest::qWaitFor([&path] { return fs::exists(path); }, 5000);
 }
@@ -141,12 +146,9 @@ void tst_PathSearch::systemRefusesToStartIt() {
             return -1;
         };
     }
-    const auto descriptors = [] {
-        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
-    };
-    const auto before = descriptors();
+    const auto before = OpenDescriptors();
     QVERIFY(!LaunchProgram(path, calls));
-    QCOMPARE(descriptors(), before);
+    QCOMPARE(OpenDescriptors(), before);
     QVERIFY(!fs::exists(path + ".ran"));
 }
 
@@ -159,16 +161,13 @@ void tst_PathSearch::startedToolIsOnItsOwn() {
     WriteTool(path,
               "#!/bin/sh\nset -- $(cat /proc/$$/stat)\necho \"$5 $6\" > \"$0.ids\"\n"
               "mv \"$0.ids\" \"$0.ran\"\n");
-    const auto descriptors = [] {
-        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
-    };
-    const auto before = descriptors();
+    const auto before = OpenDescriptors();
     for (int launch = 0; launch < 20; ++launch) {
         fs::remove(path + ".ran");
         QVERIFY(LaunchProgram(path));
         QVERIFY(WaitForFile(path + ".ran"));
     }
-    QCOMPARE(descriptors(), before);
+    QCOMPARE(OpenDescriptors(), before);
     pid_t group = 0;
     pid_t session = 0;
     std::ifstream(path + ".ran") >> group >> session;

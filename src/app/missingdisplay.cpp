@@ -81,11 +81,11 @@ DisplaySettings DisplaySettings::FromEnvironment() {
 }
 
 QString StartFailureLine(const DisplaySettings& settings, const QStringList& qtMessages) {
-    const bool asked = !settings.platform.isEmpty();
-    if (!asked && settings.x11Display.isEmpty() && settings.waylandDisplay.isEmpty()) {
+    if (settings.nothingSet()) {
         return u"corvessa: nessun display grafico trovato (le variabili DISPLAY e WAYLAND_DISPLAY "
                u"non sono impostate)"_s;
     }
+    const bool asked = !settings.platform.isEmpty();
     QList<Attempt> attempts = AttemptsReported(qtMessages);
     if (attempts.isEmpty()) {
         attempts = AttemptsExpected(settings);
@@ -165,8 +165,7 @@ void MissingDisplayReport::Handle(QtMsgType type, const QMessageLogContext& cont
     qtLines << qFormatLogMessage(type, context, message).trimmed();
     QString report = StartFailureLine(settings, qtLines) + u'\n';
     // Without any display variable the one line says it all.
-    if (!settings.platform.isEmpty() || !settings.x11Display.isEmpty() ||
-        !settings.waylandDisplay.isEmpty()) {
+    if (!settings.nothingSet()) {
         report += qtLines.join(u'\n') + u'\n';
     }
     std::fputs(report.toLocal8Bit().constData(), stderr);

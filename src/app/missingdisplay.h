@@ -19,6 +19,10 @@ struct DisplaySettings {
     QString waylandDisplay;  // WAYLAND_DISPLAY
 
     static DisplaySettings FromEnvironment();
+    // No platform asked for and no display named: nothing more to say than that.
+    bool nothingSet() const {
+        return platform.isEmpty() && x11Display.isEmpty() && waylandDisplay.isEmpty();
+    }
 };
 
 // The line that names why no platform could start, from the settings and from what Qt said while

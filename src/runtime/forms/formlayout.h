@@ -72,9 +72,8 @@ struct FormDesign {
 // Makes `window` the designed form: its name, caption, the application icon, a fixed single border
 // without minimize and maximize, a client area holding the controls, the focus chain ordered by
 // the tab column, the designed colours where the palette lets them be read, and the designed
-// position. A caption that the face in use would clip is drawn a
-// little smaller, and a check box or option button is at least as tall as its indicator. Enter
-// presses the focused button.
+// position. A caption that the face in use would clip is drawn a little smaller, and a check box
+// or option button is at least as tall as its indicator. Enter presses the focused button.
 void BuildForm(QWidget* window, const FormDesign& form, std::span<const ControlDesign> controls);
 
 // Finds a designed control; every name looked up is in the window's table.

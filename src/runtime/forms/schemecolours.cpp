@@ -5,7 +5,6 @@
 #include "highcontrast.h"
 
 #include <QEvent>
-#include <QPointer>
 #include <QWidget>
 
 #include <cmath>
@@ -75,7 +74,7 @@ class DesignColours : public QObject {
 
   private:
     struct Item {
-        QPointer<QWidget> control;
+        QWidget* control;  // lives as long as the window, which owns this object
         ControlKind kind;
         QColor designed;  // invalid: the scheme's
     };
@@ -89,9 +88,6 @@ class DesignColours : public QObject {
         std::vector<std::pair<LineWidget*, QColor>> lines;
         for (const Item& item : items_) {
             QWidget* control = item.control;
-            if (!control) {
-                continue;
-            }
             const auto readable = [&](const QColor& background, QPalette::ColorRole role) {
                 const QColor schemeColour = scheme.color(role);
                 if (highContrast || !item.designed.isValid()) {
