@@ -23,9 +23,8 @@ if(NOT CORVESSA_BUILDING_QT)
     # moc, rcc and uic are Debian's own: the host Qt is the same version.
     set(QT_HOST_PATH /usr CACHE PATH "")
     set(QT_HOST_PATH_CMAKE_DIR /usr/lib/${CMAKE_HOST_SYSTEM_PROCESSOR}-linux-gnu/cmake CACHE PATH "")
-    # Tests run under wine, in a wine prefix of the build's own.
-    set(CMAKE_CROSSCOMPILING_EMULATOR
-        "${CMAKE_CURRENT_LIST_DIR}/wine-run.sh;${CORVESSA_QT_WINDOWS};${CMAKE_BINARY_DIR}/wineprefix")
+    # Tests run under wine, in the wine prefix each names (tests/windows/CMakeLists.txt).
+    set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/wine-run.sh;${CORVESSA_QT_WINDOWS}")
 endif()
 
 list(APPEND CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)

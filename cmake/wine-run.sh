@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# Runs a QtTest program of the cross build under wine, in the build's own wine prefix, with the Qt
-# for Windows DLLs and the mingw-w64 runtime on its path, at the screen's dots per inch in
+# Runs a QtTest program of the cross build under wine, in the wine prefix CORVESSA_WINE_PREFIX (in
+# the locale LC_ALL named when its server started), with the Qt for Windows DLLs and the mingw-w64
+# runtime on its path, at the screen's dots per inch in
 # CORVESSA_WINE_DPI (96 unless given) and in the user colours CORVESSA_WINE_COLOURS names
 # ("standard" unless given, or "high-contrast-black"), and prints its test log. Its windows go to
 # the display given in CORVESSA_WINE_DISPLAY (a private Xvfb), never to the user's.
-# Usage: wine-run.sh QT_FOLDER WINE_PREFIX PROGRAM.exe [ARGUMENTS...]
+# Usage: wine-run.sh QT_FOLDER PROGRAM.exe [ARGUMENTS...]
 set -euo pipefail
 # shellcheck source=SCRIPTDIR/../scripts/lib/wine-env.sh
 source "$(dirname "$0")/../scripts/lib/wine-env.sh"
 qt=$1
-wine_use_prefix "$2"
-shift 2
+shift
+wine_use_prefix "${CORVESSA_WINE_PREFIX:?the wine prefix to run in}"
 if [ -n "${CORVESSA_WINE_DISPLAY:-}" ]; then
     export DISPLAY=$CORVESSA_WINE_DISPLAY
 else

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows build: Qt for Windows from Debian's source (once per machine, cached), corvessa.exe
 # and the test suite cross-built with mingw-w64, the setup and the portable zip; then the suite
-# under wine and the setup and zip tried as users would (tests/windows/run.sh), on a private Xvfb.
-# Nothing opens on the user's display.
+# under wine, in two locales, and the setup and zip tried as users would: every check a CTest test
+# (tests/windows/CMakeLists.txt), on a private Xvfb. Nothing opens on the user's display.
+# Arguments go to ctest: `scripts/windows.sh -R installer_updates` runs that test alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/lib/install-deps.sh g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis xvfb \
@@ -20,4 +21,6 @@ cmake --build --preset default --target corvessa_makeicons
 cmake --preset windows
 cmake --build --preset windows
 
-scripts/lib/with-display.sh -screen 0 1280x1024x24 -- tests/windows/run.sh build/windows
+# shellcheck disable=SC2016 # $DISPLAY is the private one, set inside with-display.sh
+scripts/lib/with-display.sh -screen 0 1280x1024x24 -- \
+    bash -c 'CORVESSA_WINE_DISPLAY=$DISPLAY ctest --preset windows "$@"' windows "$@"
