@@ -1,8 +1,7 @@
 cmake_minimum_required(VERSION 3.25)
 # Finishes the staged installation folder STAGE: strips every program and DLL of its symbols and
-# debugging data (STRIP: the cross toolchain's strip), then writes into LISTS the NSIS lines that
-# install every file and remove them again, folders last (files.nsh, uninstall.nsh), and the
-# folder's size for Add/Remove Programs (size.nsh).
+# debugging data (STRIP: the cross toolchain's strip), then writes into LISTS the list of its files
+# for the installer (files.nsh) and the folder's size for Add/Remove Programs (size.nsh).
 include(${CMAKE_CURRENT_LIST_DIR}/size.cmake)
 
 file(GLOB_RECURSE binaries "${STAGE}/*.exe" "${STAGE}/*.dll")
@@ -12,32 +11,22 @@ endforeach()
 
 file(GLOB_RECURSE staged RELATIVE "${STAGE}" "${STAGE}/*")
 list(SORT staged)
-set(install_lines "")
-set(uninstall_lines "")
-set(folders "")
+set(files "")
 set(bytes 0)
 foreach(path IN LISTS staged)
     get_filename_component(folder "${path}" DIRECTORY)
     string(REPLACE "/" "\\" windows_path "${path}")
     string(REPLACE "/" "\\" windows_folder "${folder}")
-    string(APPEND install_lines "SetOutPath \"$INSTDIR\\${windows_folder}\"\n")
-    string(APPEND install_lines "File \"${STAGE}/${path}\"\n")
-    string(APPEND uninstall_lines "Delete \"$INSTDIR\\${windows_path}\"\n")
-    if(folder AND NOT folder IN_LIST folders)
-        list(APPEND folders "${folder}")
-    endif()
+    string(APPEND files "    !insertmacro \${MACRO} \"${windows_path}\" \"${windows_folder}\" \"${STAGE}/${path}\"\n")
     file(SIZE "${STAGE}/${path}" size)
     math(EXPR bytes "${bytes} + ${size}")
 endforeach()
-string(APPEND install_lines "SetOutPath \"$INSTDIR\"\n")
-# Inner folders before the folders that hold them.
-list(SORT folders ORDER DESCENDING)
-foreach(folder IN LISTS folders)
-    string(REPLACE "/" "\\" windows_folder "${folder}")
-    string(APPEND uninstall_lines "RMDir \"$INSTDIR\\${windows_folder}\"\n")
-endforeach()
-file(WRITE "${LISTS}/files.nsh" "${install_lines}")
-file(WRITE "${LISTS}/uninstall.nsh" "${uninstall_lines}")
+file(WRITE "${LISTS}/files.nsh" "\
+; Calls MACRO with each file of the installation: its path in the folder, the folder that holds it
+; there (empty for the top) and the file to take it from.
+!macro ForEachShippedFile MACRO
+${files}!macroend
+")
 # Add/Remove Programs counts in KiB.
 math(EXPR kib "(${bytes} + 1023) / 1024")
 file(WRITE "${LISTS}/size.nsh" "!define ESTIMATED_SIZE ${kib}\n")

@@ -34,7 +34,7 @@ install(FILES /usr/share/doc/mingw-w64-x86-64-dev/copyright
 set(stage ${CMAKE_CURRENT_BINARY_DIR}/windows/stage/Corvessa)
 set(lists ${CMAKE_CURRENT_BINARY_DIR}/windows/lists)
 add_custom_command(
-    OUTPUT ${lists}/files.nsh ${lists}/uninstall.nsh ${lists}/size.nsh
+    OUTPUT ${lists}/files.nsh ${lists}/size.nsh
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
     COMMAND ${CMAKE_COMMAND} --install ${PROJECT_BINARY_DIR} --prefix ${stage}
     COMMAND ${CMAKE_COMMAND} -DSTAGE=${stage} -DLISTS=${lists} -DSTRIP=${CMAKE_STRIP}

@@ -6,16 +6,23 @@
 #                licences, Start menu entry, Add/Remove Programs entry); the installed program
 #                started on its own, System Info in its About window starting the program the
 #                registry names; setup and uninstaller against the running program (silent, they
-#                change nothing and exit 2; interactive, the setup asks to close it, and Annulla
-#                leaves)
+#                change nothing and exit 2; interactive, the setup asks to close the copy it names)
 #   updates      an older version with a file the newer one no longer ships, replaced by this one
 #                in the same folder, then moved to a second folder (one installation, one entry
 #                left); an older setup over it refused; a user's own files kept; a silent
 #                uninstall that leaves nothing of ours
+#   interrupted  an update killed at a few moments leaves one version whole; a rerun completes it
+#   locked       a file held open without sharing: the update fails, silent or interactive, and
+#                leaves the older version whole
+#   folders      folders that are not the setup's refused; /D= in the forms quoting gives
+#   together     a second setup while one runs
+#   per_user     an install and uninstall for the current user: nothing under HKLM or Program
+#                Files; beside an installation for all users, which it leaves alone
 #   interactive  an install from the keyboard through every page, the finish page starting the
-#                program
+#                program; the uninstaller's pages
 #   portable     the zip unpacked in a folder whose name has a space and a non-ASCII letter,
-#                started from there without writing to the registry
+#                started from there without writing to the registry; running, it does not stop a
+#                setup
 # Usage: installer-test.sh PART WINDOWS_BUILD_FOLDER
 set -euo pipefail
 part=$1
@@ -96,9 +103,67 @@ wait_until_ended() {
     done
     fail "still running after a minute: $1"
 }
+# In the setup that has just been started, Enter on each page (found by a text only it shows) up
+# to Installa: Avanti, Accetto, Avanti (whom for: the default, all users, as wine's user is an
+# administrator), Installa. Its window is in $page.
+install_from_the_keyboard() {
+    local text
+    page=$(wait_for_window '^Installazione di Corvessa' 60) && [ -n "$page" ] || fail "the setup did not open"
+    for text in "^Questo programma installerà Corvessa" "^Accordo di licenza$" \
+        "^Per chi installare$" "^Selezione cartella installazione$"; do
+        wait_for_text Installazione "$text"
+        xdotool windowfocus --sync "$page" key Return
+    done
+}
 close_all() {
     wineserver -k 2>/dev/null || true
     wineserver -w
+}
+
+# The older version, 0.9.0, built from a stage of its own: this version's files, but for a licence
+# text and a qt.conf that differ (so that every file tells which version it is) and a file that
+# this version no longer ships.
+new_stage=$build/packaging/windows/stage/Corvessa
+old_stage=$work/old/Corvessa
+old_setup=$work/old/setup-0.9.0.exe
+make_old_setup() {
+    mkdir -p "$work/old"
+    cp -a "$new_stage" "$old_stage"
+    echo "shipped by 0.9.0 only" >"$old_stage/obsoleto.txt"
+    echo "; 0.9.0" >>"$old_stage/qt.conf"
+    echo "0.9.0" >>"$old_stage/licenses/Corvessa.txt"
+    cmake -DSTAGE="$old_stage" -DLISTS="$work/old" -DSTRIP=x86_64-w64-mingw32-strip \
+        -P "$here/../../packaging/windows/stage.cmake" >/dev/null
+    makensis -V1 -NOCD -DVERSION=0.9.0 -DOUTFILE="$old_setup" -DLISTS="$work/old" \
+        "$build/packaging/windows/corvessa.nsi"
+}
+# Which version the folder holds, whole: "0.9.0" or this version; or "mixed".
+whole_version() {
+    local stage=$new_stage name=$version path
+    [ -e "$1/obsoleto.txt" ] && stage=$old_stage name=0.9.0
+    [ -f "$1/uninstall.exe" ] && [ -f "$1/installed-files.txt" ] || { echo mixed; return; }
+    while read -r path; do
+        cmp -s "$stage/$path" "$1/$path" || { echo mixed; return; }
+    done < <(cd "$stage" && find . -type f)
+    echo "$name"
+}
+# Installs 0.9.0 into C:\A of a fresh prefix, with a file of the user's beside it.
+install_old_into_a() {
+    wine_new_prefix "$1"
+    a=$WINEPREFIX/drive_c/A
+    [ "$(exit_code "$old_setup" /S '/D=C:\A')" = 0 ] || fail "installing 0.9.0 failed"
+    [ "$(whole_version "$a")" = 0.9.0 ] || fail "0.9.0 is not installed whole"
+    echo "mie note" >"$a/appunti.txt"
+}
+# The installation in C:\A is VERSION, whole, with the entry and Start menu entry that name it and
+# the user's file; no setup's half-done work is left unless "staging" follows.
+expect_whole_in_a() {
+    [ "$(whole_version "$a")" = "$1" ] || fail "C:\\A does not hold $1 whole: $(whole_version "$a")"
+    [ "$(entry_value DisplayVersion)" = "$1" ] && [ "$(entry_value InstallLocation)" = 'C:\A' ] ||
+        fail "the entry does not name $1 in C:\\A: $(entry)"
+    [ -f "$(shortcut)" ] || fail "no Start menu entry"
+    [ -f "$a/appunti.txt" ] || fail "the user's file is gone"
+    [ "${2:-}" = staging ] || [ ! -e "$a/~corvessa-setup" ] || fail "the setup's work folder was left"
 }
 
 part_installed() {
@@ -186,6 +251,10 @@ part_installed() {
     setup_pid=$!
     question=$(wait_for_window '^Installazione di Corvessa' 30) && [ -n "$question" ] ||
         fail "the setup did not ask to close the running program"
+    # It names the copy that runs, and no button: their labels are in Windows' own language.
+    wait_for_text Installazione 'in esecuzione da C:\\Program Files\\Corvessa\\corvessa.exe'
+    ! window_text Installazione | grep -q 'Riprova\|Annulla' ||
+        fail "the question names a button: $(window_text Installazione)"
     xdotool windowfocus --sync "$question" key Escape
     code=0
     wait "$setup_pid" || code=$?
@@ -198,15 +267,7 @@ part_installed() {
 part_updates() {
     # --- Updates. An older version, built from a stage of its own with a file this one no longer
     # ships, is replaced in its folder; then the installation moves to a second folder.
-    old_stage=$work/old/Corvessa
-    mkdir -p "$work/old"
-    cp -a "$build/packaging/windows/stage/Corvessa" "$old_stage"
-    echo "shipped by 0.9.0 only" >"$old_stage/obsoleto.txt"
-    cmake -DSTAGE="$old_stage" -DLISTS="$work/old" -DSTRIP=x86_64-w64-mingw32-strip \
-        -P "$here/../../packaging/windows/stage.cmake" >/dev/null
-    makensis -V1 -NOCD -DVERSION=0.9.0 -DOUTFILE="$work/old/setup-0.9.0.exe" -DLISTS="$work/old" \
-        "$build/packaging/windows/corvessa.nsi"
-    old_setup=$work/old/setup-0.9.0.exe
+    make_old_setup
 
     wine_new_prefix "$work/prefix-update"
     a=$WINEPREFIX/drive_c/A
@@ -253,20 +314,26 @@ part_interactive() {
     # "Avvia Corvessa" ticked.
     wine_new_prefix "$work/prefix-interactive"
     wine "$setup" &
-    page=$(wait_for_window '^Installazione di Corvessa' 60) && [ -n "$page" ] || fail "the setup did not open"
-    # Each page, by a text only it shows, then Enter for its default button.
-    wait_for_text Installazione "^Questo programma installerà Corvessa"
-    xdotool windowfocus --sync "$page" key Return  # Avanti
-    wait_for_text Installazione "^Accordo di licenza$"
-    xdotool windowfocus --sync "$page" key Return  # Accetto
-    wait_for_text Installazione "^Selezione cartella installazione$"
-    xdotool windowfocus --sync "$page" key Return  # Installa
+    install_from_the_keyboard
     # The progress page goes on to the finish page by itself.
     wait_for_text Installazione "^Avvia Corvessa$" 120
     xdotool windowfocus --sync "$page" key Return  # Chiudi, with "Avvia Corvessa" ticked
     started=$(wait_for_window "$title" 60) && [ -n "$started" ] ||
         fail "the finish page did not start Corvessa"
     pass "an interactive install goes through every page and starts the program"
+    close_all
+
+    # The uninstaller's pages speak of removing.
+    wine "$WINEPREFIX/drive_c/Program Files/Corvessa/uninstall.exe" &
+    page=$(wait_for_window '^Disinstallazione di Corvessa' 60) && [ -n "$page" ] ||
+        fail "the uninstaller did not open"
+    wait_for_text Disinstallazione "^Rimozione da:$"
+    xdotool windowfocus --sync "$page" key Return  # Disinstalla
+    wait_for_text Disinstallazione "^Disinstallazione completata$"
+    ! window_text Disinstallazione | grep -q '^Installazione completata$' ||
+        fail "the uninstaller speaks of installing: $(window_text Disinstallazione)"
+    [ ! -e "$WINEPREFIX/drive_c/Program Files/Corvessa/corvessa.exe" ] || fail "nothing was removed"
+    pass "the uninstaller's pages speak of removing"
     close_all
 }
 
@@ -284,10 +351,205 @@ part_portable() {
     registry_after=$(cat "$WINEPREFIX"/*.reg | grep -ci 'corvessa\|Prove citt' || true)
     [ "$registry_after" = "$registry_before" ] || fail "the portable copy wrote to the registry"
     pass "the portable copy starts from C:\\Prove città\\Corvessa without writing to the registry"
+
+    # Running from there, it does not stop the setup from installing elsewhere.
+    (cd "$WINEPREFIX/drive_c" && wine 'C:\Prove città\Corvessa\corvessa.exe') &
+    main=$(wait_for_window "$title") && [ -n "$main" ] || fail "the portable copy did not start again"
+    [ "$(exit_code "$setup" /S)" = 0 ] || fail "a portable copy running elsewhere stopped the setup"
+    [ -f "$WINEPREFIX/drive_c/Program Files/Corvessa/corvessa.exe" ] || fail "not installed"
+    pass "a portable copy running elsewhere does not stop the setup"
+    close_all
+}
+
+part_interrupted() {
+    # --- An update stopped at a few moments (the process killed, as by a power cut or the task
+    # manager): as soon as it starts writing, halfway through, or once the older version's own
+    # file is gone. The folder holds one version whole, named by the entry, and the next run
+    # completes the update.
+    make_old_setup
+    local moment stage_bytes staged whole
+    stage_bytes=$(du -sb "$new_stage" | cut -f1)
+    for moment in started half; do
+        install_old_into_a "$work/prefix-$moment"
+        wine "$setup" /S &
+        for _ in $(seq 2000); do
+            [ -e "$a/obsoleto.txt" ] || break
+            staged=$(du -sb "$a/~corvessa-setup/new" 2>/dev/null | cut -f1) || staged=0
+            case $moment in
+            started) [ "${staged:-0}" -gt 0 ] && break ;;
+            half) [ "${staged:-0}" -ge $((stage_bytes / 2)) ] && break ;;
+            esac
+            sleep 0.01
+        done
+        wineserver -k 2>/dev/null || true
+        wait || true
+        whole=$(whole_version "$a")
+        [ "$whole" != mixed ] || fail "an update stopped ($moment) left a mix: $(listing "$a")"
+        expect_whole_in_a "$whole" staging
+        [ "$(exit_code "$setup" /S)" = 0 ] || fail "the update after the one stopped ($moment) failed"
+        expect_whole_in_a "$version"
+        pass "an update stopped ($moment) leaves $whole whole, and the next run completes it"
+        close_all
+    done
+}
+
+part_locked() {
+    # --- A file held open without sharing, as virus scanners and backup tools do: the update
+    # fails, silent with a non-zero exit code, interactive with the question, and leaves the older
+    # version whole; once the file is free, it completes.
+    make_old_setup
+    install_old_into_a "$work/prefix"
+    wine "$work/helpers/testhelper.exe" hold 'C:\A\Qt6Widgets.dll' &
+    for _ in $(seq 200); do
+        [ -f "$a/Qt6Widgets.dll.held" ] && break
+        sleep 0.1
+    done
+    rm -f "$a/Qt6Widgets.dll.held"
+    code=$(exit_code "$setup" /S)
+    [ "$code" != 0 ] || fail "the update with a file held open exited 0"
+    expect_whole_in_a 0.9.0
+    pass "a silent update with a file held open exits $code and leaves 0.9.0 whole"
+
+    wine "$setup" &
+    setup_pid=$!
+    install_from_the_keyboard
+    wait_for_text Installazione "^Non è possibile sostituire C:.A.Qt6Widgets.dll: il file è aperto"
+    question=$(xdotool search --name '^Installazione di Corvessa' | tail -n1)
+    xdotool windowfocus --sync "$question" key Escape
+    code=0
+    wait "$setup_pid" || code=$?
+    [ "$code" != 0 ] || fail "the update given up exited 0"
+    expect_whole_in_a 0.9.0
+    pass "interactive, it asks to retry or give up; given up, 0.9.0 is whole"
+
+    close_all
+    [ "$(exit_code "$setup" /S)" = 0 ] || fail "the update with the file free failed"
+    expect_whole_in_a "$version"
+    pass "with the file free, the update completes"
+}
+
+part_folders() {
+    # --- Folders that are not the setup's to take are refused (exit 2, nothing written); /D= in
+    # the forms quoting gives installs exactly where it says.
+    wine_new_prefix "$work/prefix"
+    local c=$WINEPREFIX/drive_c other listing_before windows_before
+    other=$c/Altro
+    mkdir -p "$other/platforms"
+    for file in Qt6Core.dll qt.conf platforms/qwindows.dll uninstall.exe; do
+        echo "di un altro programma" >"$other/$file"
+    done
+    echo "un file" >"$c/file.txt"
+    listing_before=$(listing "$other"; md5sum "$c/file.txt")
+    windows_before=$(find "$c/windows" -maxdepth 1 | sort)
+    for folder in 'C:\' 'C:\windows' 'C:\windows\Corvessa' 'C:\Program Files' 'C:\Altro' \
+        'C:\file.txt'; do
+        [ "$(exit_code "$setup" /S "/D=$folder")" = 2 ] || fail "/D=$folder was not refused"
+    done
+    [ "$(listing "$other"; md5sum "$c/file.txt")" = "$listing_before" ] ||
+        fail "another program's folder or a file changed"
+    [ "$(find "$c/windows" -maxdepth 1 | sort)" = "$windows_before" ] || fail "the Windows folder changed"
+    ! wine reg query "$key" >/dev/null 2>&1 || fail "a refused setup wrote its entry"
+    [ ! -e "$c/Program Files/Corvessa" ] || fail "a refused setup installed into Program Files"
+    pass "a drive's root, Windows, Program Files, another program's folder and a file are refused"
+    # Interactive, the folder page says why and stays.
+    wine "$setup" '/D=C:\windows' &
+    install_from_the_keyboard
+    wait_for_text Installazione "^Corvessa non può essere installato nella cartella di Windows"
+    close_all
+    [ "$(find "$c/windows" -maxdepth 1 | sort)" = "$windows_before" ] || fail "the Windows folder changed"
+    pass "on the folder page, the reason"
+
+    # /D="..." as a command line written by hand has it, whole.
+    local raw
+    raw="\"$(wine_windows_path "$setup")\" /S /D=\"C:\\Programmi\\Città di prova\""
+    [ "$(exit_code "$work/helpers/testhelper.exe" run "$raw")" = 0 ] || fail "$raw failed"
+    # (reg writes the value in the console's code page: "à" may come out as another character.)
+    [[ "$(entry_value InstallLocation)" == 'C:\Programmi\Citt'?' di prova' ]] &&
+        [ -f "$c/Programmi/Città di prova/corvessa.exe" ] || fail "$raw installed elsewhere: $(entry)"
+    # "/D=..." as wine, like Windows' own quoting, writes an argument with a space.
+    [ "$(exit_code "$setup" /S '/D=C:\Prove due')" = 0 ] || fail "\"/D=C:\\Prove due\" failed"
+    [ "$(entry_value InstallLocation)" = 'C:\Prove due' ] && [ -f "$c/Prove due/corvessa.exe" ] ||
+        fail "\"/D=C:\\Prove due\" installed elsewhere: $(entry)"
+    [ ! -e "$c/Programmi/Città di prova/corvessa.exe" ] || fail "the first folder was not replaced"
+    [ ! -e "$c/Program Files/Corvessa" ] || fail "installed into Program Files"
+    raw="\"C:\\Prove due\\uninstall.exe\" /S _?=C:\\Prove due"
+    [ "$(exit_code "$work/helpers/testhelper.exe" run "$raw")" = 0 ] || fail "uninstalling failed"
+    [ "$(listing "$other"; md5sum "$c/file.txt")" = "$listing_before" ] ||
+        fail "another program's folder changed after an install and uninstall"
+    pass "/D=\"...\" and \"/D=...\" install where they say"
+    close_all
+}
+
+part_together() {
+    # --- One setup at a time: while one shows its pages, a second one refuses (silent: exit 2);
+    # interactive, it says why.
+    wine_new_prefix "$work/prefix"
+    wine "$setup" &
+    wait_for_text Installazione "^Questo programma installerà Corvessa"
+    [ "$(exit_code "$setup" /S '/D=C:\B')" = 2 ] || fail "a second silent setup did not refuse"
+    [ ! -e "$WINEPREFIX/drive_c/B" ] || fail "the second setup wrote its folder"
+    wine "$setup" &
+    wait_for_text Installazione "^È già in corso un'installazione o una rimozione di Corvessa"
+    pass "a second setup refuses while one runs"
+    close_all
+}
+
+part_per_user() {
+    # --- For the current user: nothing under HKLM or Program Files, everything in the user's
+    # profile; no administrator rights asked, by the setup or its uninstaller.
+    wine_new_prefix "$work/prefix"
+    grep -aq 'level="asInvoker"' "$setup" || fail "the setup asks for rights at start"
+    local machine_before files_before profile user_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Corvessa'
+    close_all
+    machine_before=$(grep -ci corvessa "$WINEPREFIX/system.reg" || true)
+    files_before=$(listing "$WINEPREFIX/drive_c/Program Files"; listing "$WINEPREFIX/drive_c/ProgramData")
+    [ "$(exit_code "$setup" /S /CurrentUser)" = 0 ] || fail "the install for the current user failed"
+    profile=$WINEPREFIX/drive_c/users/$(id -un)/AppData
+    [ -f "$profile/Local/Programs/Corvessa/corvessa.exe" ] || fail "not in %LOCALAPPDATA%\\Programs"
+    [ -f "$profile/Roaming/Microsoft/Windows/Start Menu/Programs/Corvessa.lnk" ] ||
+        fail "no Start menu entry of the user's"
+    grep -aq 'level="asInvoker"' "$profile/Local/Programs/Corvessa/uninstall.exe" ||
+        fail "the uninstaller asks for rights at start"
+    wine reg query "$user_key" /v InstallLocation 2>/dev/null | tr -d '\r' |
+        grep -q 'AppData\\Local\\Programs\\Corvessa$' || fail "no entry under HKCU"
+    close_all
+    [ "$(grep -ci corvessa "$WINEPREFIX/system.reg" || true)" = "$machine_before" ] ||
+        fail "the install for the current user wrote under HKLM"
+    [ "$(listing "$WINEPREFIX/drive_c/Program Files"; listing "$WINEPREFIX/drive_c/ProgramData")" = \
+        "$files_before" ] || fail "the install for the current user wrote outside the profile"
+    pass "installed for the current user, in the profile and under HKCU only"
+
+    # Beside an installation for all users, which it names and leaves alone.
+    [ "$(exit_code "$setup" /S /AllUsers)" = 0 ] || fail "the install for all users failed"
+    local all_users=$WINEPREFIX/drive_c/Program\ Files/Corvessa machine_files
+    machine_files=$(listing "$all_users")
+    [ "$(exit_code "$setup" /S /CurrentUser)" = 0 ] || fail "the update for the current user failed"
+    [ "$(exit_code "$setup" /S /CurrentUser '/D=C:\Program Files\Corvessa')" = 2 ] ||
+        fail "a setup for the current user took the installation for all users"
+    [ "$(listing "$all_users")" = "$machine_files" ] && [ "$(entry_value InstallLocation)" = 'C:\Program Files\Corvessa' ] ||
+        fail "a setup for the current user changed the installation for all users"
+    pass "a setup for the current user leaves the installation for all users alone"
+
+    local folder
+    folder='C:\users\'$(id -un)'\AppData\Local\Programs\Corvessa'
+    [ "$(exit_code "$profile/Local/Programs/Corvessa/uninstall.exe" /S "_?=$folder")" = 0 ] ||
+        fail "the uninstall for the current user failed"
+    rm -f "$profile/Local/Programs/Corvessa/uninstall.exe"  # run in place (_?=), it cannot remove itself
+    [ -z "$(find "$profile/Local/Programs/Corvessa" -mindepth 1)" ] ||
+        fail "the uninstall left: $(find "$profile/Local/Programs/Corvessa" -mindepth 1)"
+    [ ! -e "$profile/Roaming/Microsoft/Windows/Start Menu/Programs/Corvessa.lnk" ] ||
+        fail "the user's Start menu entry was left"
+    ! wine reg query "$user_key" >/dev/null 2>&1 || fail "the entry under HKCU was left"
+    [ "$(listing "$all_users")" = "$machine_files" ] && [ -f "$(shortcut)" ] && [ -n "$(entry)" ] ||
+        fail "the uninstall for the current user changed the installation for all users"
+    pass "the uninstall for the current user removes its own and nothing else"
+    close_all
 }
 
 case $part in
-installed | updates | interactive | portable) "part_$part" ;;
+installed | updates | interactive | portable | interrupted | locked | folders | together | per_user)
+    "part_$part"
+    ;;
 *) fail "no part \"$part\"" ;;
 esac
 pass "$part: passed"
