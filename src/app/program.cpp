@@ -4,7 +4,6 @@
 #include "fontpreparation.h"
 #include "main_window/form1.h"
 #include "missingdisplay.h"
-#include "runningmark.h"
 #include "startup.h"
 
 #include <QApplication>
@@ -12,7 +11,6 @@
 namespace corvessa {
 
 int RunProgram(int argc, char* argv[], void (*mainWindowShown)(QWidget*)) {
-    MarkProgramRunning();
     FontPreparation fonts;  // before the QApplication, so that it overlaps Qt's own loading
     MissingDisplayReport noDisplay;
     QApplication app(argc, argv);
