@@ -1,9 +1,9 @@
 // Application set-up before the first window.
 #include "startup.h"
 
+#include "destroyedwindows.h"
 #include "runtime/appid.h"
 #include "runtime/application.h"
-#include "destroyedwindows.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

@@ -43,12 +43,12 @@ fi
 version=$(basename "$setup" | sed 's/^corvessa-\(.*\)-setup\.exe$/\1/')
 work=$build/installer-test/$part
 rm -rf "$work"
-mkdir -p "$work/helpers"
+mkdir -p "$work"
 trap 'wineserver -k 2>/dev/null || true' EXIT
-# Small Windows programs the parts use, in a folder of their own.
-for helper in standin testhelper; do
-    x86_64-w64-mingw32-g++ -O2 -static "$here/$helper.cpp" -o "$work/helpers/$helper.exe"
-done
+# The build's small Windows programs (tests/windows/CMakeLists.txt): the stand-in for System Info,
+# and the helper that reads windows' texts, holds a file open and starts a command line as written.
+standin=${CORVESSA_STANDIN:?the stand-in program}
+testhelper=${CORVESSA_TESTHELPER:?the test helper}
 
 fail() {
     echo "installer test: FAIL: $*" >&2
@@ -84,7 +84,7 @@ wait_for_window() {
     done
 }
 # The texts of the open windows whose title starts with TITLE, and of their controls.
-window_text() { wine "$work/helpers/testhelper.exe" text "$1" 2>/dev/null | tr -d '\r'; }
+window_text() { wine "$testhelper" text "$1" 2>/dev/null | tr -d '\r'; }
 # Waits until a window whose title starts with TITLE shows the line TEXT (a grep pattern).
 wait_for_text() {
     local _
@@ -213,7 +213,7 @@ part_installed() {
     pass "installed"
 
     # --- The installed program on its own, System Info starting the program the registry names.
-    cp "$work/helpers/standin.exe" "$WINEPREFIX/drive_c/standin.exe"
+    cp "$standin" "$WINEPREFIX/drive_c/standin.exe"
     wine reg add 'HKLM\SOFTWARE\Microsoft\Shared Tools\MSINFO' /v PATH /t REG_SZ \
         /d 'C:\standin.exe' /f >/dev/null
     wine "$folder/corvessa.exe" &
@@ -269,12 +269,9 @@ part_updates() {
     # ships, is replaced in its folder; then the installation moves to a second folder.
     make_old_setup
 
-    wine_new_prefix "$work/prefix-update"
-    a=$WINEPREFIX/drive_c/A
+    install_old_into_a "$work/prefix-update"
     b=$WINEPREFIX/drive_c/B
-    [ "$(exit_code "$old_setup" /S '/D=C:\A')" = 0 ] || fail "installing 0.9.0 failed"
-    [ -f "$a/obsoleto.txt" ] && [ "$(entry_value DisplayVersion)" = 0.9.0 ] || fail "0.9.0 not installed"
-    echo "mie note" >"$a/appunti.txt"
+    [ "$(entry_value DisplayVersion)" = 0.9.0 ] || fail "0.9.0 not installed"
     [ "$(exit_code "$setup" /S)" = 0 ] || fail "the update failed"
     [ ! -e "$a/obsoleto.txt" ] || fail "the update left the older version's file behind"
     [ -f "$a/corvessa.exe" ] && [ -f "$a/appunti.txt" ] || fail "the update is not in the older version's folder"
@@ -399,7 +396,7 @@ part_locked() {
     # version whole; once the file is free, it completes.
     make_old_setup
     install_old_into_a "$work/prefix"
-    wine "$work/helpers/testhelper.exe" hold 'C:\A\Qt6Widgets.dll' &
+    wine "$testhelper" hold 'C:\A\Qt6Widgets.dll' &
     for _ in $(seq 200); do
         [ -f "$a/Qt6Widgets.dll.held" ] && break
         sleep 0.1
@@ -439,13 +436,15 @@ part_folders() {
         echo "di un altro programma" >"$other/$file"
     done
     echo "un file" >"$c/file.txt"
-    listing_before=$(listing "$other"; md5sum "$c/file.txt")
+    # What another program's folder and a file hold: nothing of them may change.
+    others() { listing "$other" && md5sum "$c/file.txt"; }
+    listing_before=$(others)
     windows_before=$(find "$c/windows" -maxdepth 1 | sort)
     for folder in 'C:\' 'C:\windows' 'C:\windows\Corvessa' 'C:\Program Files' 'C:\Altro' \
         'C:\file.txt'; do
         [ "$(exit_code "$setup" /S "/D=$folder")" = 2 ] || fail "/D=$folder was not refused"
     done
-    [ "$(listing "$other"; md5sum "$c/file.txt")" = "$listing_before" ] ||
+    [ "$(others)" = "$listing_before" ] ||
         fail "another program's folder or a file changed"
     [ "$(find "$c/windows" -maxdepth 1 | sort)" = "$windows_before" ] || fail "the Windows folder changed"
     ! wine reg query "$key" >/dev/null 2>&1 || fail "a refused setup wrote its entry"
@@ -462,7 +461,7 @@ part_folders() {
     # /D="..." as a command line written by hand has it, whole.
     local raw
     raw="\"$(wine_windows_path "$setup")\" /S /D=\"C:\\Programmi\\Città di prova\""
-    [ "$(exit_code "$work/helpers/testhelper.exe" run "$raw")" = 0 ] || fail "$raw failed"
+    [ "$(exit_code "$testhelper" run "$raw")" = 0 ] || fail "$raw failed"
     # (reg writes the value in the console's code page: "à" may come out as another character.)
     [[ "$(entry_value InstallLocation)" == 'C:\Programmi\Citt'?' di prova' ]] &&
         [ -f "$c/Programmi/Città di prova/corvessa.exe" ] || fail "$raw installed elsewhere: $(entry)"
@@ -473,8 +472,8 @@ part_folders() {
     [ ! -e "$c/Programmi/Città di prova/corvessa.exe" ] || fail "the first folder was not replaced"
     [ ! -e "$c/Program Files/Corvessa" ] || fail "installed into Program Files"
     raw="\"C:\\Prove due\\uninstall.exe\" /S _?=C:\\Prove due"
-    [ "$(exit_code "$work/helpers/testhelper.exe" run "$raw")" = 0 ] || fail "uninstalling failed"
-    [ "$(listing "$other"; md5sum "$c/file.txt")" = "$listing_before" ] ||
+    [ "$(exit_code "$testhelper" run "$raw")" = 0 ] || fail "uninstalling failed"
+    [ "$(others)" = "$listing_before" ] ||
         fail "another program's folder changed after an install and uninstall"
     pass "/D=\"...\" and \"/D=...\" install where they say"
     close_all
