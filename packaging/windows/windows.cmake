@@ -57,18 +57,45 @@ add_custom_command(
     COMMENT "Making the portable zip")
 add_custom_target(corvessa_portable ALL DEPENDS ${CORVESSA_PORTABLE})
 
+# The setup's work on the files and the registry, a small program of its own that the setup and
+# the uninstaller carry (filework/filework.h); its library is tested on its own. Static, so that
+# it needs no DLL of the folder it installs; stripped, as it ships.
+add_library(corvessa_filework_core STATIC windows/filework/filework.cpp
+            windows/filework/filework.h)
+target_include_directories(corvessa_filework_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/windows/filework)
+target_compile_definitions(corvessa_filework_core PUBLIC UNICODE _UNICODE)
+target_link_libraries(corvessa_filework_core PUBLIC corvessa_options ole32 uuid shell32)
+add_executable(corvessa_filework WIN32 windows/filework/main.cpp)
+set_target_properties(corvessa_filework PROPERTIES OUTPUT_NAME filework
+                      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/windows)
+target_link_libraries(corvessa_filework PRIVATE corvessa_filework_core)
+target_link_options(corvessa_filework PRIVATE -static -s)
+# The same program counting its steps, which can stop after any one: for the test that stops it
+# there (tests/windows/setup-crash-test.sh).
+if(CORVESSA_BUILD_TESTS)
+    add_executable(corvessa_filework_steps WIN32 windows/filework/main.cpp
+                   windows/filework/filework.cpp)
+    target_compile_definitions(corvessa_filework_steps PRIVATE UNICODE _UNICODE FILEWORK_STEP_HOOK)
+    target_link_libraries(corvessa_filework_steps PRIVATE corvessa_options ole32 uuid shell32)
+    target_link_options(corvessa_filework_steps PRIVATE -static)
+endif()
+
 find_program(MAKENSIS makensis)
 if(MAKENSIS)
     set(CORVESSA_SETUP ${PROJECT_BINARY_DIR}/corvessa-${PROJECT_VERSION}-setup.exe)
     set(CORVESSA_ICON ${icon_dir}/corvessa.ico)
     set(CORVESSA_LISTS ${lists})
     set(CORVESSA_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+    set(CORVESSA_FILEWORK ${CMAKE_CURRENT_BINARY_DIR}/windows/filework.exe)
+    set(CORVESSA_SETUP_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/windows/setup)
+    file(GLOB setup_sources CONFIGURE_DEPENDS ${CORVESSA_SETUP_SOURCES}/*.nsh)
     configure_file(windows/corvessa.nsi.in windows/corvessa.nsi @ONLY)
     add_custom_command(
         OUTPUT ${CORVESSA_SETUP}
         COMMAND ${MAKENSIS} -V2 -NOCD ${CMAKE_CURRENT_BINARY_DIR}/windows/corvessa.nsi
         COMMAND ${CMAKE_COMMAND} -DFILE=${CORVESSA_SETUP} -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/size.cmake
-        DEPENDS ${lists}/files.nsh corvessa_icons ${CMAKE_CURRENT_BINARY_DIR}/windows/corvessa.nsi
+        DEPENDS ${lists}/files.nsh corvessa_icons corvessa_filework ${setup_sources}
+                ${CMAKE_CURRENT_BINARY_DIR}/windows/corvessa.nsi
         COMMENT "Making the Windows installer")
     add_custom_target(corvessa_setup ALL DEPENDS ${CORVESSA_SETUP})
 endif()

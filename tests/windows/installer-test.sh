@@ -11,10 +11,19 @@
 #                in the same folder, then moved to a second folder (one installation, one entry
 #                left); an older setup over it refused; a user's own files kept; a silent
 #                uninstall that leaves nothing of ours
-#   interrupted  an update killed at a few moments leaves one version whole; a rerun completes it
+#   interrupted  the setup itself killed while it unpacks and while it installs leaves one version
+#                whole; a rerun completes it (setup-crash-test.sh stops its file work after every
+#                step)
 #   locked       a file held open without sharing: the update fails, silent or interactive, and
-#                leaves the older version whole
+#                leaves the older version whole; so does a silent uninstall
 #   folders      folders that are not the setup's refused; /D= in the forms quoting gives
+#   spellings    the installation's own folder, Windows' folder and the other kind's installation
+#                spelt with \\?\, through wine's Z: drive and with "/": the same folders, the same
+#                rules; a copy started through another spelling counts as running
+#   lists        names in the list of installed files that are patterns, or lead through a link,
+#                remove nothing of the user's; a link or a stray file as the work folder
+#   legacy       an installation of the setup of commit 8b14325 (no list of files) updated in
+#                place, and moved to another folder
 #   together     a second setup while one runs
 #   per_user     an install and uninstall for the current user: nothing under HKLM or Program
 #                Files; beside an installation for all users, which it leaves alone
@@ -58,6 +67,12 @@ pass() { echo "installer test: $*"; }
 
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Corvessa'
 title='^Calcolatore Corvessa - MORVAKEL$'
+# The folder of the version an installation's list names, where its program is.
+program_folder() {
+    local slot
+    slot=$(tr -d '\r' <"$1/installed-files.txt" 2>/dev/null | sed -n 's/\\corvessa\.exe$//p' | head -n1)
+    echo "$1/$slot"
+}
 shortcut() { echo "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Corvessa.lnk"; }
 unix_path() { winepath -u "$1" 2>/dev/null; }
 entry() { wine reg query "$key" 2>/dev/null | tr -d '\r'; }
@@ -103,6 +118,15 @@ wait_until_ended() {
     done
     fail "still running after a minute: $1"
 }
+# Waits a little for a process of the prefix whose command line matches PATTERN to show, where it
+# has not come and gone already.
+wait_until_started() {
+    local _
+    for _ in $(seq 40); do
+        pgrep -f -- "$1" >/dev/null && return 0
+        sleep 0.05
+    done
+}
 # In the setup that has just been started, Enter on each page (found by a text only it shows) up
 # to Installa: Avanti, Accetto, Avanti (whom for: the default, all users, as wine's user is an
 # administrator), Installa. Its window is in $page.
@@ -137,13 +161,14 @@ make_old_setup() {
     makensis -V1 -NOCD -DVERSION=0.9.0 -DOUTFILE="$old_setup" -DLISTS="$work/old" \
         "$build/packaging/windows/corvessa.nsi"
 }
-# Which version the folder holds, whole: "0.9.0" or this version; or "mixed".
+# Which version the installation in the folder holds, whole: "0.9.0" or this version; or "mixed".
 whole_version() {
-    local stage=$new_stage name=$version path
-    [ -e "$1/obsoleto.txt" ] && stage=$old_stage name=0.9.0
-    [ -f "$1/uninstall.exe" ] && [ -f "$1/installed-files.txt" ] || { echo mixed; return; }
+    local stage=$new_stage name=$version path program
+    program=$(program_folder "$1")
+    [ -e "$program/obsoleto.txt" ] && stage=$old_stage name=0.9.0
+    [ -f "$1/uninstall.exe" ] && [ -f "$program/corvessa.exe" ] || { echo mixed; return; }
     while read -r path; do
-        cmp -s "$stage/$path" "$1/$path" || { echo mixed; return; }
+        cmp -s "$stage/$path" "$program/$path" || { echo mixed; return; }
     done < <(cd "$stage" && find . -type f)
     echo "$name"
 }
@@ -179,22 +204,24 @@ part_installed() {
     [ "$(exit_code "$setup" /S)" = 0 ] || fail "the silent install failed"
     wineserver -w
     folder=$WINEPREFIX/drive_c/Program\ Files/Corvessa
+    [ -f "$folder/uninstall.exe" ] && [ -f "$folder/installed-files.txt" ] || fail "no uninstaller or list"
+    program=$folder/$version
     for file in corvessa.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll \
         styles/qwindowsvistastyle.dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll \
-        translations/qtbase_it.qm qt.conf uninstall.exe licenses/Corvessa.txt \
+        translations/qtbase_it.qm qt.conf licenses/Corvessa.txt \
         licenses/Qt/LGPL-3.0-only.txt licenses/Qt/GPL-3.0-only.txt licenses/Qt/THIRD-PARTY.txt \
         licenses/GCC-runtime-libraries.txt licenses/mingw-w64-runtime.txt; do
-        [ -f "$folder/$file" ] || fail "not installed: $file"
+        [ -f "$program/$file" ] || fail "not installed: $file"
     done
-    grep -q "GCC RUNTIME LIBRARY EXCEPTION" "$folder/licenses/GCC-runtime-libraries.txt" ||
+    grep -q "GCC RUNTIME LIBRARY EXCEPTION" "$program/licenses/GCC-runtime-libraries.txt" ||
         fail "the GCC runtime library exception is not among the licences"
-    grep -q "winpthreads" "$folder/licenses/mingw-w64-runtime.txt" ||
+    grep -q "winpthreads" "$program/licenses/mingw-w64-runtime.txt" ||
         fail "winpthreads' licence is not among the licences"
     installed_bytes=$(du -sb "$folder" | cut -f1)
     pass "installed folder $(mib "$installed_bytes") MiB"
     [ "$installed_bytes" -le $((27 * 1048576)) ] ||
         fail "the installed folder is larger than 27 MiB: $installed_bytes bytes"
-    for binary in "$folder"/*.exe "$folder"/*.dll "$folder"/*/*.dll; do
+    for binary in "$folder"/*.exe "$program"/*.exe "$program"/*.dll "$program"/*/*.dll; do
         if x86_64-w64-mingw32-objdump -h "$binary" | grep -q '\.debug_'; then
             fail "not stripped: ${binary#"$folder"/}"
         fi
@@ -204,8 +231,12 @@ part_installed() {
     [ "$(entry_value DisplayVersion)" = "$version" ] || fail "entry: $(entry)"
     [ "$(entry_value Publisher)" = Morvakel ] || fail "entry: $(entry)"
     [ "$(entry_value InstallLocation)" = 'C:\Program Files\Corvessa' ] || fail "entry: $(entry)"
-    [ "$(entry_value DisplayIcon)" = 'C:\Program Files\Corvessa\corvessa.exe,0' ] || fail "entry: $(entry)"
-    [ "$(entry_value UninstallString)" = '"C:\Program Files\Corvessa\uninstall.exe"' ] ||
+    [ "$(entry_value DisplayIcon)" = "C:\\Program Files\\Corvessa\\$version\\corvessa.exe,0" ] ||
+        fail "entry: $(entry)"
+    # Run in place, the uninstaller is what whoever runs these commands waits for.
+    [ "$(entry_value UninstallString)" = '"C:\Program Files\Corvessa\uninstall.exe" _?=C:\Program Files\Corvessa' ] ||
+        fail "entry: $(entry)"
+    [ "$(entry_value QuietUninstallString)" = '"C:\Program Files\Corvessa\uninstall.exe" /S _?=C:\Program Files\Corvessa' ] ||
         fail "entry: $(entry)"
     size=$(entry_value EstimatedSize)
     [ $((size)) -gt $((installed_bytes / 1024 * 9 / 10)) ] && [ $((size)) -le $((installed_bytes / 1024)) ] ||
@@ -216,7 +247,7 @@ part_installed() {
     cp "$standin" "$WINEPREFIX/drive_c/standin.exe"
     wine reg add 'HKLM\SOFTWARE\Microsoft\Shared Tools\MSINFO' /v PATH /t REG_SZ \
         /d 'C:\standin.exe' /f >/dev/null
-    wine "$folder/corvessa.exe" &
+    wine "$program/corvessa.exe" &
     main=$(wait_for_window "$title") && [ -n "$main" ] || fail "the main window did not appear"
     # "&?", "In&formazioni" from the keyboard: Alt gives the menu bar the keyboard, Left wraps to the
     # last menu, Down opens it on its first item.
@@ -243,6 +274,7 @@ part_installed() {
         fail "a silent uninstall of the running program did not refuse"
     # Not run in place, the uninstaller runs a copy of itself from the temporary folder and ends.
     wine "$folder/uninstall.exe" /S
+    wait_until_started 'Au_\.exe'
     wait_until_ended 'Au_\.exe'
     [ "$(listing "$folder")" = "$before" ] || fail "files changed while the program ran"
     [ "$(entry_value DisplayVersion)" = "$version" ] || fail "the entry changed while the program ran"
@@ -252,7 +284,7 @@ part_installed() {
     question=$(wait_for_window '^Installazione di Corvessa' 30) && [ -n "$question" ] ||
         fail "the setup did not ask to close the running program"
     # It names the copy that runs, and no button: their labels are in Windows' own language.
-    wait_for_text Installazione 'in esecuzione da C:\\Program Files\\Corvessa\\corvessa.exe'
+    wait_for_text Installazione "in esecuzione da C:.Program Files.Corvessa.$version.corvessa.exe"
     ! window_text Installazione | grep -q 'Riprova\|Annulla' ||
         fail "the question names a button: $(window_text Installazione)"
     xdotool windowfocus --sync "$question" key Escape
@@ -273,8 +305,9 @@ part_updates() {
     b=$WINEPREFIX/drive_c/B
     [ "$(entry_value DisplayVersion)" = 0.9.0 ] || fail "0.9.0 not installed"
     [ "$(exit_code "$setup" /S)" = 0 ] || fail "the update failed"
-    [ ! -e "$a/obsoleto.txt" ] || fail "the update left the older version's file behind"
-    [ -f "$a/corvessa.exe" ] && [ -f "$a/appunti.txt" ] || fail "the update is not in the older version's folder"
+    [ ! -e "$a/0.9.0" ] || fail "the update left the older version behind"
+    [ "$(whole_version "$a")" = "$version" ] && [ -f "$a/appunti.txt" ] ||
+        fail "the update is not in the older version's folder"
     [ "$(entry_value DisplayVersion)" = "$version" ] && [ "$(entry_value InstallLocation)" = 'C:\A' ] ||
         fail "entry after the update: $(entry)"
     pass "an update replaces the older version in its folder"
@@ -282,7 +315,7 @@ part_updates() {
     [ "$(exit_code "$setup" /S '/D=C:\B')" = 0 ] || fail "installing into a second folder failed"
     [ "$(cd "$a" && find . -mindepth 1)" = ./appunti.txt ] ||
         fail "the first folder still holds: $(cd "$a" && find . -mindepth 1 | head)"
-    [ -f "$b/corvessa.exe" ] || fail "not installed into the second folder"
+    [ "$(whole_version "$b")" = "$version" ] || fail "not installed into the second folder"
     [ "$(entry_value InstallLocation)" = 'C:\B' ] || fail "entry after moving: $(entry)"
     [ "$(wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' 2>/dev/null |
         tr -d '\r' | grep -ci 'corvessa')" = 1 ] || fail "more than one Add/Remove Programs entry"
@@ -295,8 +328,10 @@ part_updates() {
     pass "an older setup leaves a newer installation alone"
 
     echo "mie note" >"$b/appunti.txt"
+    # As the entry's QuietUninstallString runs it: in place, waited for.
     [ "$(exit_code "$b/uninstall.exe" /S '_?=C:\B')" = 0 ] || fail "the silent uninstall failed"
-    rm -f "$b/uninstall.exe"  # run in place (_?=), it cannot remove itself
+    # Run in place, it leaves its own file to filework.exe, which removes it once it has ended.
+    wait_until_ended 'filework\.exe'
     [ "$(cd "$b" && find . -mindepth 1)" = ./appunti.txt ] ||
         fail "the uninstall left: $(cd "$b" && find . -mindepth 1 | head)"
     [ -f "$a/appunti.txt" ] || fail "the user's file in the first folder is gone"
@@ -329,7 +364,7 @@ part_interactive() {
     wait_for_text Disinstallazione "^Disinstallazione completata$"
     ! window_text Disinstallazione | grep -q '^Installazione completata$' ||
         fail "the uninstaller speaks of installing: $(window_text Disinstallazione)"
-    [ ! -e "$WINEPREFIX/drive_c/Program Files/Corvessa/corvessa.exe" ] || fail "nothing was removed"
+    [ ! -e "$WINEPREFIX/drive_c/Program Files/Corvessa/$version/corvessa.exe" ] || fail "nothing was removed"
     pass "the uninstaller's pages speak of removing"
     close_all
 }
@@ -353,28 +388,25 @@ part_portable() {
     (cd "$WINEPREFIX/drive_c" && wine 'C:\Prove città\Corvessa\corvessa.exe') &
     main=$(wait_for_window "$title") && [ -n "$main" ] || fail "the portable copy did not start again"
     [ "$(exit_code "$setup" /S)" = 0 ] || fail "a portable copy running elsewhere stopped the setup"
-    [ -f "$WINEPREFIX/drive_c/Program Files/Corvessa/corvessa.exe" ] || fail "not installed"
+    [ -f "$WINEPREFIX/drive_c/Program Files/Corvessa/$version/corvessa.exe" ] || fail "not installed"
     pass "a portable copy running elsewhere does not stop the setup"
     close_all
 }
 
 part_interrupted() {
-    # --- An update stopped at a few moments (the process killed, as by a power cut or the task
-    # manager): as soon as it starts writing, halfway through, or once the older version's own
-    # file is gone. The folder holds one version whole, named by the entry, and the next run
-    # completes the update.
+    # --- The setup itself killed (as by a power cut or the task manager) while it unpacks the
+    # new version into its temporary folder, and while it writes the new version's folder. The
+    # folder holds one version whole, named by the entry, and the next run completes the update.
     make_old_setup
-    local moment stage_bytes staged whole
-    stage_bytes=$(du -sb "$new_stage" | cut -f1)
-    for moment in started half; do
+    local moment whole temp
+    for moment in unpacking installing; do
         install_old_into_a "$work/prefix-$moment"
+        temp=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Temp
         wine "$setup" /S &
         for _ in $(seq 2000); do
-            [ -e "$a/obsoleto.txt" ] || break
-            staged=$(du -sb "$a/~corvessa-setup/new" 2>/dev/null | cut -f1) || staged=0
             case $moment in
-            started) [ "${staged:-0}" -gt 0 ] && break ;;
-            half) [ "${staged:-0}" -ge $((stage_bytes / 2)) ] && break ;;
+            unpacking) compgen -G "$temp/ns*.tmp/payload/program/*.dll" >/dev/null && break ;;
+            installing) [ -n "$(find "$a/$version" -name '*.dll' 2>/dev/null)" ] && break ;;
             esac
             sleep 0.01
         done
@@ -385,7 +417,147 @@ part_interrupted() {
         expect_whole_in_a "$whole" staging
         [ "$(exit_code "$setup" /S)" = 0 ] || fail "the update after the one stopped ($moment) failed"
         expect_whole_in_a "$version"
+        [ ! -e "$a/0.9.0" ] || fail "the older version is left after the update stopped ($moment)"
         pass "an update stopped ($moment) leaves $whole whole, and the next run completes it"
+        close_all
+    done
+}
+
+part_spellings() {
+    # --- One folder, many spellings: \\?\, wine's Z: drive (the Unix root) and "/" name the
+    # installation's own folder (an update in place, never a move that empties it), Windows' folder
+    # and the other kind's installation (refused), and a relative folder is refused.
+    make_old_setup
+    install_old_into_a "$work/prefix"
+    local c=$WINEPREFIX/drive_c spelling z windows_before
+    z=$(wine_windows_path "$c")
+    for spelling in '\\?\C:\A' "$z\\A" 'C:/A'; do
+        [ "$(exit_code "$setup" /S "/D=$spelling")" = 0 ] || fail "/D=$spelling failed"
+        expect_whole_in_a "$version"
+    done
+    pass "\\\\?\\, Z: and \"/\" spellings of the installation's folder update it in place"
+
+    windows_before=$(find "$c/windows/system32" -maxdepth 1 | sort)
+    for spelling in '\\?\C:\windows\system32\Corvessa' "$z\\windows\\Corvessa" 'C:/windows/Corvessa' \
+        'rel\Corvessa' 'C:\A\a"b'; do
+        [ "$(exit_code "$setup" /S "/D=$spelling")" = 2 ] || fail "/D=$spelling was not refused"
+    done
+    [ "$(find "$c/windows/system32" -maxdepth 1 | sort)" = "$windows_before" ] || fail "system32 changed"
+    [ ! -e "$c/windows/Corvessa" ] && [ ! -e "$c/A/ab" ] && [ ! -e "$c/A/a\"b" ] || fail "a refused folder was made"
+    [ -z "$(find "$c" "$build" -maxdepth 3 -name 'Corvessa' -path '*rel*' 2>/dev/null)" ] ||
+        fail "a relative folder was made"
+    expect_whole_in_a "$version"
+    pass "Windows' folder however spelt, a relative folder and a quote are refused"
+
+    # The other kind's installation, spelt otherwise: a setup for the current user leaves it alone.
+    local before
+    before=$(listing "$a")
+    [ "$(exit_code "$setup" /S /CurrentUser '/D=\\?\C:\A')" = 2 ] ||
+        fail "a setup for the current user took the installation for all users through \\\\?\\"
+    [ "$(exit_code "$setup" /S /CurrentUser "/D=$z\\A")" = 2 ] ||
+        fail "a setup for the current user took the installation for all users through Z:"
+    [ "$(listing "$a")" = "$before" ] || fail "the installation for all users changed"
+    pass "the other kind's installation, however spelt, is refused"
+
+    # A copy started through another spelling of the installation's path counts as running.
+    wine "$z\\A\\$version\\corvessa.exe" &
+    main=$(wait_for_window "$title") && [ -n "$main" ] || fail "the program did not start"
+    [ "$(exit_code "$setup" /S)" = 2 ] || fail "the setup did not see the copy started through Z:"
+    [ "$(exit_code "$a/uninstall.exe" /S '_?=\\?\C:\A')" = 2 ] ||
+        fail "the uninstaller did not see the copy started through Z:"
+    [ "$(listing "$a")" = "$before" ] || fail "the installation changed while it ran"
+    pass "a copy started through Z: counts as running, for the setup and the uninstaller"
+    close_all
+}
+
+part_lists() {
+    # --- The list of installed files, edited: patterns and names through a link remove nothing
+    # of the user's and nothing outside; a link as the work folder, and a work folder holding a
+    # user's file, are not the setup's.
+    wine_new_prefix "$work/prefix"
+    local c=$WINEPREFIX/drive_c
+    a=$c/A
+    [ "$(exit_code "$setup" /S '/D=C:\A')" = 0 ] || fail "the install failed"
+    mkdir -p "$c/Fuori" "$a/mydir"
+    echo "fuori" >"$c/Fuori/dato.txt"
+    echo "mio" >"$a/mio.txt"
+    echo "mio" >"$a/mydir/x.txt"
+    echo "mio" >"$a/a"
+    ln -s "$c/Fuori" "$a/collegamento"
+    printf '%s\r\n' '*.txt' 'mydir\*' '?' 'collegamento\dato.txt' 'collegamento' >>"$a/installed-files.txt"
+    [ "$(exit_code "$a/uninstall.exe" /S '_?=C:\A')" = 0 ] || fail "the uninstall failed"
+    wait_until_ended 'filework\.exe'
+    [ "$(cd "$a" && find . -mindepth 1 | sort | xargs)" = "./a ./collegamento ./mio.txt ./mydir ./mydir/x.txt" ] ||
+        fail "after the uninstall the folder holds: $(cd "$a" && find . -mindepth 1 | sort | xargs)"
+    [ "$(cat "$c/Fuori/dato.txt")" = fuori ] || fail "a file outside the installation was removed"
+    pass "patterns and a link in the list remove nothing but the setup's own files"
+
+    # A link as the work folder: refused before anything changes, what it leads to untouched.
+    rm -rf "$a"
+    [ "$(exit_code "$setup" /S '/D=C:\A')" = 0 ] || fail "the install failed"
+    echo "mie note" >"$a/appunti.txt"
+    ln -s "$c/Fuori" "$a/~corvessa-setup"
+    local before
+    before=$(listing "$a")
+    [ "$(exit_code "$setup" /S)" = 2 ] || fail "a link as the work folder was not refused"
+    [ "$(listing "$a")" = "$before" ] && [ "$(ls "$c/Fuori")" = dato.txt ] ||
+        fail "a link as the work folder changed something"
+    [ "$(exit_code "$a/uninstall.exe" /S '_?=C:\A')" = 0 ] || fail "the uninstall failed"
+    wait_until_ended 'filework\.exe'
+    [ "$(ls "$c/Fuori")" = dato.txt ] || fail "the uninstall followed the link"
+    pass "a link as the work folder is refused and never followed"
+
+    # A folder that holds only a work folder with a file of the user's is not empty.
+    mkdir -p "$c/Diario/~corvessa-setup"
+    echo "caro diario" >"$c/Diario/~corvessa-setup/diario.txt"
+    [ "$(exit_code "$setup" /S '/D=C:\Diario')" = 2 ] || fail "a folder with a user's file was taken"
+    [ "$(cat "$c/Diario/~corvessa-setup/diario.txt")" = "caro diario" ] || fail "the user's file changed"
+    pass "a work folder that holds a user's file makes the folder another's"
+    close_all
+}
+
+part_legacy() {
+    # --- The setup of commit 8b14325, which kept no list of files and whose uninstaller removes
+    # the entries wholesale: its installation updated in place, and moved to another folder. No
+    # file of it is left, the entries name the new folder, and its uninstaller is never run.
+    local legacy=$work/legacy old_setup_file c program
+    mkdir -p "$legacy/lists"
+    cp -a "$new_stage" "$legacy/Corvessa"
+    cmake -DSTAGE="$legacy/Corvessa" -DLISTS="$legacy/lists" -DSTRIP=x86_64-w64-mingw32-strip \
+        -P "$here/legacy/stage-8b14325.cmake" >/dev/null
+    sed -e "s|@CORVESSA_APP_ID@|it.morvakel.corvessa|" \
+        -e "s|@CORVESSA_ICON@|$build/packaging/icons/corvessa.ico|" \
+        -e "s|@CORVESSA_LICENSE@|$here/../../LICENSE|" \
+        "$here/legacy/setup-8b14325.nsi.in" >"$legacy/setup.nsi"
+    old_setup_file=$legacy/setup-0.8.0.exe
+    makensis -V1 -NOCD -DVERSION=0.8.0 -DOUTFILE="$old_setup_file" -DLISTS="$legacy/lists" "$legacy/setup.nsi"
+    local where
+    for where in same other; do
+        wine_new_prefix "$work/prefix-$where"
+        c=$WINEPREFIX/drive_c
+        [ "$(exit_code "$old_setup_file" /S)" = 0 ] || fail "installing the setup of 8b14325 failed"
+        [ -f "$c/Program Files/Corvessa/corvessa.exe" ] && [ ! -e "$c/Program Files/Corvessa/installed-files.txt" ] ||
+            fail "the setup of 8b14325 did not install as it did"
+        echo "mie note" >"$c/Program Files/Corvessa/appunti.txt"
+        if [ "$where" = same ]; then
+            [ "$(exit_code "$setup" /S)" = 0 ] || fail "the update in place failed"
+            [ "$(entry_value InstallLocation)" = 'C:\Program Files\Corvessa' ] || fail "entry: $(entry)"
+            [ "$(cd "$c/Program Files/Corvessa" && find . -mindepth 1 -maxdepth 1 | sort | xargs)" = \
+                "./$version ./appunti.txt ./installed-files.txt ./uninstall.exe" ] ||
+                fail "after the update in place: $(cd "$c/Program Files/Corvessa" && find . -mindepth 1 -maxdepth 1 | sort | xargs)"
+            program=$c/Program\ Files/Corvessa/$version
+        else
+            [ "$(exit_code "$setup" /S '/D=C:\B')" = 0 ] || fail "the move to C:\\B failed"
+            [ "$(entry_value InstallLocation)" = 'C:\B' ] ||
+                fail "the move lost its entry: $(entry)"
+            [ "$(cd "$c/Program Files/Corvessa" && find . -mindepth 1)" = "./appunti.txt" ] ||
+                fail "the older folder still holds $(cd "$c/Program Files/Corvessa" && find . -mindepth 1 | head -n3 | xargs)"
+            program=$c/B/$version
+        fi
+        [ -f "$(shortcut)" ] || fail "the Start menu entry is gone ($where)"
+        [ "$(entry_value DisplayVersion)" = "$version" ] || fail "entry: $(entry)"
+        cmp -s "$program/corvessa.exe" "$new_stage/corvessa.exe" || fail "the program is not there ($where)"
+        pass "the installation of the setup of 8b14325 replaced ($where folder), entries kept"
         close_all
     done
 }
@@ -396,12 +568,12 @@ part_locked() {
     # version whole; once the file is free, it completes.
     make_old_setup
     install_old_into_a "$work/prefix"
-    wine "$testhelper" hold 'C:\A\Qt6Widgets.dll' &
+    wine "$testhelper" hold 'C:\A\0.9.0\Qt6Widgets.dll' &
     for _ in $(seq 200); do
-        [ -f "$a/Qt6Widgets.dll.held" ] && break
+        [ -f "$a/0.9.0/Qt6Widgets.dll.held" ] && break
         sleep 0.1
     done
-    rm -f "$a/Qt6Widgets.dll.held"
+    rm -f "$a/0.9.0/Qt6Widgets.dll.held"
     code=$(exit_code "$setup" /S)
     [ "$code" != 0 ] || fail "the update with a file held open exited 0"
     expect_whole_in_a 0.9.0
@@ -410,7 +582,7 @@ part_locked() {
     wine "$setup" &
     setup_pid=$!
     install_from_the_keyboard
-    wait_for_text Installazione "^Non è possibile sostituire C:.A.Qt6Widgets.dll: il file è aperto"
+    wait_for_text Installazione "^Non è possibile sostituire C:.A.0.9.0.Qt6Widgets.dll: il file è aperto"
     question=$(xdotool search --name '^Installazione di Corvessa' | tail -n1)
     xdotool windowfocus --sync "$question" key Escape
     code=0
@@ -418,6 +590,12 @@ part_locked() {
     [ "$code" != 0 ] || fail "the update given up exited 0"
     expect_whole_in_a 0.9.0
     pass "interactive, it asks to retry or give up; given up, 0.9.0 is whole"
+
+    # The uninstaller, as the entry's QuietUninstallString runs it: exit 2, list and entry kept.
+    code=$(exit_code "$a/uninstall.exe" /S '_?=C:\A')
+    [ "$code" = 2 ] || fail "a silent uninstall with a file held open exited $code"
+    expect_whole_in_a 0.9.0
+    pass "a silent uninstall with a file held open exits 2 and keeps 0.9.0 whole with its entry"
 
     close_all
     [ "$(exit_code "$setup" /S)" = 0 ] || fail "the update with the file free failed"
@@ -464,12 +642,12 @@ part_folders() {
     [ "$(exit_code "$testhelper" run "$raw")" = 0 ] || fail "$raw failed"
     # (reg writes the value in the console's code page: "à" may come out as another character.)
     [[ "$(entry_value InstallLocation)" == 'C:\Programmi\Citt'?' di prova' ]] &&
-        [ -f "$c/Programmi/Città di prova/corvessa.exe" ] || fail "$raw installed elsewhere: $(entry)"
+        [ -f "$c/Programmi/Città di prova/$version/corvessa.exe" ] || fail "$raw installed elsewhere: $(entry)"
     # "/D=..." as wine, like Windows' own quoting, writes an argument with a space.
     [ "$(exit_code "$setup" /S '/D=C:\Prove due')" = 0 ] || fail "\"/D=C:\\Prove due\" failed"
-    [ "$(entry_value InstallLocation)" = 'C:\Prove due' ] && [ -f "$c/Prove due/corvessa.exe" ] ||
+    [ "$(entry_value InstallLocation)" = 'C:\Prove due' ] && [ -f "$c/Prove due/$version/corvessa.exe" ] ||
         fail "\"/D=C:\\Prove due\" installed elsewhere: $(entry)"
-    [ ! -e "$c/Programmi/Città di prova/corvessa.exe" ] || fail "the first folder was not replaced"
+    [ ! -e "$c/Programmi/Città di prova/$version/corvessa.exe" ] || fail "the first folder was not replaced"
     [ ! -e "$c/Program Files/Corvessa" ] || fail "installed into Program Files"
     raw="\"C:\\Prove due\\uninstall.exe\" /S _?=C:\\Prove due"
     [ "$(exit_code "$testhelper" run "$raw")" = 0 ] || fail "uninstalling failed"
@@ -504,7 +682,7 @@ part_per_user() {
     files_before=$(listing "$WINEPREFIX/drive_c/Program Files"; listing "$WINEPREFIX/drive_c/ProgramData")
     [ "$(exit_code "$setup" /S /CurrentUser)" = 0 ] || fail "the install for the current user failed"
     profile=$WINEPREFIX/drive_c/users/$(id -un)/AppData
-    [ -f "$profile/Local/Programs/Corvessa/corvessa.exe" ] || fail "not in %LOCALAPPDATA%\\Programs"
+    [ -f "$profile/Local/Programs/Corvessa/$version/corvessa.exe" ] || fail "not in %LOCALAPPDATA%\\Programs"
     [ -f "$profile/Roaming/Microsoft/Windows/Start Menu/Programs/Corvessa.lnk" ] ||
         fail "no Start menu entry of the user's"
     grep -aq 'level="asInvoker"' "$profile/Local/Programs/Corvessa/uninstall.exe" ||
@@ -533,9 +711,9 @@ part_per_user() {
     folder='C:\users\'$(id -un)'\AppData\Local\Programs\Corvessa'
     [ "$(exit_code "$profile/Local/Programs/Corvessa/uninstall.exe" /S "_?=$folder")" = 0 ] ||
         fail "the uninstall for the current user failed"
-    rm -f "$profile/Local/Programs/Corvessa/uninstall.exe"  # run in place (_?=), it cannot remove itself
-    [ -z "$(find "$profile/Local/Programs/Corvessa" -mindepth 1)" ] ||
-        fail "the uninstall left: $(find "$profile/Local/Programs/Corvessa" -mindepth 1)"
+    wait_until_ended 'filework\.exe'
+    [ ! -e "$profile/Local/Programs/Corvessa" ] ||
+        fail "the uninstall left: $(find "$profile/Local/Programs/Corvessa")"
     [ ! -e "$profile/Roaming/Microsoft/Windows/Start Menu/Programs/Corvessa.lnk" ] ||
         fail "the user's Start menu entry was left"
     ! wine reg query "$user_key" >/dev/null 2>&1 || fail "the entry under HKCU was left"
@@ -546,7 +724,8 @@ part_per_user() {
 }
 
 case $part in
-installed | updates | interactive | portable | interrupted | locked | folders | together | per_user)
+installed | updates | interactive | portable | interrupted | locked | folders | spellings | lists | \
+    legacy | together | per_user)
     "part_$part"
     ;;
 *) fail "no part \"$part\"" ;;

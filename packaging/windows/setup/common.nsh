@@ -1,0 +1,124 @@
+; What the setup and the uninstaller share: ending with a reason, one at a time, and running
+; filework.exe, which each carries in its plug-ins folder.
+
+Var AllUsers          ; "1" for all users, "0" for the current user
+Var Kind              ; the same, as filework.exe takes it: "all" or "user"
+Var Installed         ; the folder of this kind's installation already there, if any
+Var SetupMutex
+Var FileWorkCode      ; filework.exe's exit code
+Var Answer            ; its first answer
+Var Note              ; its second answer
+
+; Ends the setup or the uninstaller with exit code 2, after saying why unless it is silent.
+!macro Refuse text
+    MessageBox MB_OK|MB_ICONSTOP "${text}" /SD IDOK
+    SetErrorLevel 2
+    Quit
+!macroend
+
+; One setup or uninstaller at a time: a second one would race the first for the same files and
+; entry. The mutex lasts as long as the process.
+!macro OneAtATime
+    System::Call 'kernel32::CreateMutexW(p 0, i 0, w "Global\${SETUP_MUTEX}") p.r0 ?e'
+    Pop $1
+    ${If} $0 P= 0
+        System::Call 'kernel32::CreateMutexW(p 0, i 0, w "Local\${SETUP_MUTEX}") p.r0 ?e'
+        Pop $1
+    ${EndIf}
+    StrCpy $SetupMutex $0
+    ${If} $1 = 183 ; ERROR_ALREADY_EXISTS
+        !insertmacro Refuse "È già in corso un'installazione o una rimozione di Corvessa.$\r$\nAttendere che finisca, poi riprovare."
+    ${EndIf}
+!macroend
+
+!macro IsAdministrator
+    UserInfo::GetAccountType
+    Pop $0
+!macroend
+
+; Puts filework.exe where FileWork runs it.
+!macro UnpackFileWork
+    InitPluginsDir
+    File "/oname=$PLUGINSDIR\filework.exe" "${FILEWORK}"
+!macroend
+
+; A path of the user's goes to filework.exe in its environment, never on its command line, so
+; that no quote in it changes what the command line says.
+!macro GivePath path
+    System::Call 'kernel32::SetEnvironmentVariableW(w "CORVESSA_PATH", w "${path}")'
+!macroend
+
+; Runs filework.exe COMMAND ARGUMENTS (filework/main.cpp lists them): $FileWorkCode gets its exit
+; code (2 where it could not run), $Answer and $Note its answers.
+!macro FileWork command arguments
+    ClearErrors
+    ExecWait '"$PLUGINSDIR\filework.exe" ${command} "$PLUGINSDIR\answer.txt" ${arguments}' $FileWorkCode
+    ${If} ${Errors}
+        StrCpy $FileWorkCode 2
+    ${EndIf}
+    StrCpy $Answer ""
+    StrCpy $Note ""
+    ClearErrors
+    FileOpen $0 "$PLUGINSDIR\answer.txt" r
+    ${IfNot} ${Errors}
+        FileReadUTF16LE $0 $Answer
+        FileReadUTF16LE $0 $Note
+        FileClose $0
+        StrCpy $1 $Answer 2 -2
+        ${If} $1 == "$\r$\n"
+            StrCpy $Answer $Answer -2
+        ${EndIf}
+        StrCpy $1 $Note 2 -2
+        ${If} $1 == "$\r$\n"
+            StrCpy $Note $Note -2
+        ${EndIf}
+    ${EndIf}
+    Delete "$PLUGINSDIR\answer.txt"
+!macroend
+
+; Waits until Corvessa runs neither from $INSTDIR nor from the installation being replaced: asks
+; the user to close it or to give up; silent, it gives up at once. The text names no button, whose
+; labels are in Windows' own language.
+!macro WaitUntilNotRunning un
+Function ${un}WaitUntilNotRunning
+    check:
+        !insertmacro FileWork running '"$INSTDIR" "$Installed"'
+        ${If} $FileWorkCode = 0
+            Return
+        ${ElseIf} $Answer == "?"
+            MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
+                "Corvessa è in esecuzione, e non è possibile sapere da quale cartella (ad esempio perché l'ha avviato un altro utente).$\r$\n$\r$\nChiudere ogni finestra di Corvessa e riprovare, oppure annullare per uscire senza modificare nulla." \
+                /SD IDCANCEL IDRETRY check
+        ${Else}
+            MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
+                "Corvessa è in esecuzione da $Answer.$\r$\n$\r$\nChiudere tutte le sue finestre e riprovare, oppure annullare per uscire senza modificare nulla." \
+                /SD IDCANCEL IDRETRY check
+        ${EndIf}
+        SetErrorLevel 2
+        Quit
+FunctionEnd
+!macroend
+!insertmacro WaitUntilNotRunning ""
+!insertmacro WaitUntilNotRunning "un."
+
+; Starts this program again with administrator rights, through Windows' consent prompt, with the
+; command line PARAMETERS, and ends with its exit code. Returns only where it could not start (the
+; user declined), holding the setup mutex again.
+!macro RunElevated un
+Function ${un}RunElevated
+    Exch $R0
+    System::Call 'kernel32::CloseHandle(p $SetupMutex)'
+    HideWindow
+    !insertmacro GivePath $R0
+    !insertmacro FileWork elevate '"$EXEPATH"'
+    ${If} $FileWorkCode <> 1223 ; ERROR_CANCELLED
+        SetErrorLevel $FileWorkCode
+        Quit
+    ${EndIf}
+    !insertmacro OneAtATime
+    BringToFront
+    Pop $R0
+FunctionEnd
+!macroend
+!insertmacro RunElevated ""
+!insertmacro RunElevated "un."

@@ -1,0 +1,61 @@
+; The uninstaller: the installation its folder holds, found by the entry that names the folder,
+; handed to filework.exe's uninstall job. Run from its own folder (_?=, as the entry's commands
+; run it), whoever started it waits for it and gets its exit code.
+
+Function un.onInit
+    SetRegView 64
+    !insertmacro OneAtATime
+    !insertmacro UnpackFileWork
+    !insertmacro GivePath $INSTDIR
+    !insertmacro FileWork canonical ""
+    ${If} $Answer != ""
+        StrCpy $INSTDIR $Answer
+    ${EndIf}
+    ; The kind of installation is the one whose entry names this folder.
+    !insertmacro FileWork whose '"$INSTDIR"'
+    ${If} $Answer == "all"
+        SetShellVarContext all
+        StrCpy $Kind "all"
+        !insertmacro IsAdministrator
+        ${If} $0 != "Admin"
+            ${If} ${Silent}
+                !insertmacro Refuse "Per rimuovere Corvessa installato per tutti gli utenti servono i diritti di amministratore."
+            ${EndIf}
+            Push "_?=$INSTDIR"
+            Call un.RunElevated
+            !insertmacro Refuse "Senza i diritti di amministratore Corvessa installato per tutti gli utenti non può essere rimosso."
+        ${EndIf}
+    ${Else}
+        SetShellVarContext current
+        StrCpy $Kind "user"
+    ${EndIf}
+    Call un.WaitUntilNotRunning
+FunctionEnd
+
+Section "Uninstall"
+    ; Only what a setup put there, as its list says: a user's own files stay.
+    SetOutPath $TEMP
+    retry:
+        !insertmacro FileWork uninstall '"$INSTDIR" $Kind "$SMPROGRAMS\${PRODUCT}.lnk" "$EXEPATH"'
+        ${If} $Note != ""
+            DetailPrint $Note
+        ${EndIf}
+        ${If} $FileWorkCode = 3
+            MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
+                "$Answer$\r$\n$\r$\nChiudere quel programma e riprovare, oppure annullare per lasciare Corvessa installato com'è." \
+                /SD IDCANCEL IDRETRY retry
+            SetErrorLevel 2
+            Quit
+        ${ElseIf} $FileWorkCode <> 0
+            ${If} $Answer == ""
+                StrCpy $Answer "Non è stato possibile rimuovere Corvessa da $INSTDIR."
+            ${EndIf}
+            !insertmacro Refuse $Answer
+        ${EndIf}
+    ; Run from its own folder, the uninstaller cannot remove itself: once it has ended, filework.exe
+    ; does (only where the uninstall completed).
+    ${If} ${FileExists} "$INSTDIR\uninstall.exe"
+        System::Call 'kernel32::GetCurrentProcessId() i.r0'
+        Exec '"$PLUGINSDIR\filework.exe" remove-when-ended $0 "$INSTDIR"'
+    ${EndIf}
+SectionEnd

@@ -1,0 +1,237 @@
+#!/usr/bin/env bash
+# A stop after every step: the setup's install and uninstall jobs (filework.exe) stopped after each
+# change they make to the files or the registry, one at a time, as a power cut or the task manager
+# would stop them. The steps are those of a build of filework.exe that counts them and stops for
+# good after the one CORVESSA_FILEWORK_PAUSE_AT names (tests/windows/CMakeLists.txt builds it);
+# the test then kills it there. After each stop:
+#   - an entry that Windows lists (one with a name) names a whole version, old or new, and the
+#     Start menu entry is there only with it;
+#   - the user's own file is kept and nothing outside the installation's folders changed;
+#   - the same job run again completes with exit code 0, and leaves the new state whole: no work
+#     folder, no older version, no entry of the other kind touched.
+# Usage: setup-crash-test.sh SCENARIO WINDOWS_BUILD_FOLDER, SCENARIO one of
+#   install     a first installation into C:\A
+#   update      0.9.0 in C:\A updated there
+#   move        0.9.0 in C:\A moved to C:\B by a setup given /D=C:\B
+#   uninstall   this version in C:\A removed
+set -euo pipefail
+scenario=$1
+build=$(realpath "$2")
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=SCRIPTDIR/../../scripts/lib/wine-env.sh
+source "$here/../../scripts/lib/wine-env.sh"
+unset DISPLAY WINEPATH
+export LC_ALL=C.UTF-8
+steps_exe=${CORVESSA_FILEWORK_STEPS_EXE:?the counting build of filework.exe}
+setup=$(echo "$build"/corvessa-*-setup.exe)
+version=$(basename "$setup" | sed 's/^corvessa-\(.*\)-setup\.exe$/\1/')
+work=$build/installer-test/crash-$scenario
+rm -rf "$work"
+mkdir -p "$work"
+trap 'wineserver -k 2>/dev/null || true' EXIT
+
+fail() {
+    echo "setup crash test: FAIL: $*" >&2
+    exit 1
+}
+
+wine_new_prefix "$work/prefix"
+# One wine server for the whole test: each stop would otherwise wait for a new one to start.
+wineserver -p
+c=$WINEPREFIX/drive_c
+cp "$steps_exe" "$c/filework.exe"
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Corvessa'
+user_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Corvessa'
+start_menu="$c/ProgramData/Microsoft/Windows/Start Menu/Programs"
+shortcut_windows='C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Corvessa.lnk'
+
+# The two versions as the setup unpacks them: this one from the build's stage, and 0.9.0, whose
+# files differ (a licence text, qt.conf) and which ships a file this one does not.
+new_stage=$build/packaging/windows/stage/Corvessa
+make_payload() {
+    mkdir -p "$c/$1"
+    cp -a "$2" "$c/$1/program"
+    cp "$setup" "$c/$1/uninstall.exe"
+}
+make_payload new "$new_stage"
+cp -a "$new_stage" "$work/old-stage"
+echo "shipped by 0.9.0 only" >"$work/old-stage/obsoleto.txt"
+echo "; 0.9.0" >>"$work/old-stage/qt.conf"
+echo "0.9.0" >>"$work/old-stage/licenses/Corvessa.txt"
+make_payload old "$work/old-stage"
+
+# Sets ARGS to filework.exe's arguments for the job JOB [FOLDER].
+job() {
+    case $1 in
+    install-new) args=(install 'C:\answer.txt' "${2:-C:\A}" 'C:\new' all "$version" Morvakel 1000 "$shortcut_windows") ;;
+    install-old) args=(install 'C:\answer.txt' 'C:\A' 'C:\old' all 0.9.0 Morvakel 1000 "$shortcut_windows") ;;
+    uninstall) args=(uninstall 'C:\answer.txt' 'C:\A' all "$shortcut_windows" '') ;;
+    esac
+}
+# Runs filework.exe (the counting build) for the job JOB [FOLDER] and gives its exit code.
+run_job() {
+    local code=0 args
+    job "$@"
+    wine 'C:\filework.exe' "${args[@]}" || code=$?
+    echo "$code"
+}
+
+# The entry, read once for each check: its values by name.
+# (reg says on standard output that there is no such key.)
+read_entry() { entry=$(wine reg query "$key" 2>/dev/null | tr -d '\r' | grep '^ \|^HKEY' || true); }
+entry_value() { echo "$entry" | sed -n "s/^ *$1 *REG_[A-Z_]* *//p"; }
+# A path on drive C: as a path of this machine's.
+unix_path() {
+    local path=${1#C:\\}
+    echo "$c/${path//\\//}"
+}
+# Which version the folder holds, whole: "0.9.0", this version, or "mixed".
+whole_version() {
+    local stage=$new_stage name=$version path
+    if [ -e "$1/obsoleto.txt" ]; then
+        stage=$work/old-stage name=0.9.0
+    fi
+    while read -r path; do
+        cmp -s "$stage/$path" "$1/$path" || { echo mixed; return; }
+    done < <(cd "$stage" && find . -type f)
+    echo "$name"
+}
+# Everything of drive C: but the installation's folders, the Start menu and wine's own.
+outside() {
+    (cd "$c" && find . -path ./A -prune -o -path ./B -prune -o -path ./windows -prune -o \
+        -path ./users -prune -o -path ./ProgramData -prune -o -name answer.txt -o \
+        -type f -printf '%p %s %T@\n' -o -printf '%p\n' | sort)
+}
+
+# The state a scenario starts from, kept to be put back before each stop.
+case $scenario in
+install) before_version="" ;;
+update | move)
+    [ "$(run_job install-old)" = 0 ] || fail "installing 0.9.0 failed"
+    before_version=0.9.0
+    ;;
+uninstall)
+    [ "$(run_job install-new)" = 0 ] || fail "installing $version failed"
+    before_version=$version
+    ;;
+*) fail "no scenario \"$scenario\"" ;;
+esac
+mkdir -p "$c/A" "$c/Altro"
+echo "mie note" >"$c/A/appunti.txt"
+echo "di un altro programma" >"$c/Altro/file.txt"
+case $scenario in
+install | update) the_job=(install-new) after_folder='C:\A' ;;
+move) the_job=(install-new 'C:\B') after_folder='C:\B' ;;
+uninstall) the_job=(uninstall) after_folder="" ;;
+esac
+# The entry as it was, put back by one import that first deletes whatever entry there is.
+{
+    printf 'Windows Registry Editor Version 5.00\r\n\r\n[-%s]\r\n' "${key/HKLM/HKEY_LOCAL_MACHINE}"
+    if wine reg export "$key" "$(wine_windows_path "$work/exported.reg")" /y >/dev/null 2>&1; then
+        iconv -f UTF-16LE -t UTF-8 "$work/exported.reg" | tail -n +2
+    fi
+} | { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE; } >"$work/entry.reg"
+tar -C "$c" -cf "$work/before.tar" A
+tar -C "$c" -cf "$work/start-menu.tar" "ProgramData/Microsoft/Windows/Start Menu/Programs"
+outside_before=$(outside)
+user_entry_before=$(wine reg query "$user_key" 2>/dev/null | tr -d '\r' || true)
+
+restore() {
+    rm -rf "$c/A" "$c/B" "$start_menu"
+    tar -C "$c" -xf "$work/before.tar"
+    tar -C "$c" -xf "$work/start-menu.tar"
+    wine reg import "$(wine_windows_path "$work/entry.reg")" >/dev/null 2>&1
+}
+
+# What is there after a stop: whatever entry there is names a whole version, and the Start menu
+# entry only goes with it.
+check_consistent() {
+    local icon slot_folder whole folder uninstaller
+    read_entry
+    icon=$(entry_value DisplayIcon)
+    # Windows lists an entry that has a name.
+    if [ -n "$(entry_value DisplayName)" ]; then
+        slot_folder=$(unix_path "${icon%,0}")
+        slot_folder=${slot_folder%/*}
+        whole=$(whole_version "$slot_folder")
+        [ "$whole" != mixed ] || fail "$1: the entry names $icon, which is not a whole version"
+        # Its folder holds an installation, and its uninstaller (while a move writes the entry,
+        # one value at a time, they may name the old folder and the new one).
+        folder=$(unix_path "$(entry_value InstallLocation)")
+        [ -f "$folder/installed-files.txt" ] && [ -f "$folder/uninstall.exe" ] ||
+            fail "$1: the entry names $(entry_value InstallLocation), which holds no installation"
+        uninstaller=$(entry_value UninstallString)
+        uninstaller=${uninstaller#\"}
+        [ -f "$(unix_path "${uninstaller%%\"*}")" ] || fail "$1: the entry's uninstaller is not there"
+    elif [ -e "$start_menu/Corvessa.lnk" ]; then
+        fail "$1: a Start menu entry without its Add/Remove Programs entry"
+    fi
+    [ "$(cat "$c/A/appunti.txt" 2>/dev/null)" = "mie note" ] || fail "$1: the user's file is gone"
+    [ "$(outside)" = "$outside_before" ] ||
+        fail "$1: files outside the installation changed: $(diff <(echo "$outside_before") <(outside) | head -n 5)"
+}
+
+# The job done: the new state whole, nothing of the job left behind.
+check_done() {
+    read_entry
+    if [ -z "$after_folder" ]; then
+        [ -z "$entry" ] || fail "$1: the entry is left"
+        [ ! -e "$start_menu/Corvessa.lnk" ] || fail "$1: the Start menu entry is left"
+        [ "$(cd "$c/A" && find . -mindepth 1)" = ./appunti.txt ] ||
+            fail "$1: the folder still holds $(cd "$c/A" && find . -mindepth 1 | head -n3)"
+        return
+    fi
+    [ "$(entry_value DisplayVersion)" = "$version" ] && [ "$(entry_value InstallLocation)" = "$after_folder" ] ||
+        fail "$1: the entry does not name $version in $after_folder: $entry"
+    [ -e "$start_menu/Corvessa.lnk" ] || fail "$1: no Start menu entry"
+    # The program in a folder of its version's (a second install of the same version takes
+    # another name beside it).
+    local folder slot expected
+    folder=$(unix_path "$after_folder")
+    slot=$(entry_value DisplayIcon)
+    slot=${slot%\\corvessa.exe,0}
+    slot=${slot##*\\}
+    [[ "$slot" == "$version" || "$slot" == "$version"-[0-9]* ]] || fail "$1: the program is in $slot"
+    [ "$(whole_version "$folder/$slot")" = "$version" ] || fail "$1: $version is not whole"
+    expected="./$slot ./installed-files.txt ./uninstall.exe"
+    [ "$after_folder" != 'C:\A' ] || expected="./$slot ./appunti.txt ./installed-files.txt ./uninstall.exe"
+    [ "$(cd "$folder" && find . -mindepth 1 -maxdepth 1 | sort | xargs)" = "$(echo "$expected" | tr ' ' '\n' | sort | xargs)" ] ||
+        fail "$1: $after_folder holds $(cd "$folder" && find . -mindepth 1 -maxdepth 1 | sort | xargs)"
+    if [ "$after_folder" != 'C:\A' ]; then
+        [ "$(cd "$c/A" && find . -mindepth 1)" = ./appunti.txt ] ||
+            fail "$1: the folder moved from still holds $(cd "$c/A" && find . -mindepth 1 | head -n3)"
+    fi
+}
+
+# Once whole: how many steps the job takes.
+export CORVESSA_FILEWORK_STEPS=$work/steps
+rm -f "$CORVESSA_FILEWORK_STEPS"
+[ "$(run_job "${the_job[@]}")" = 0 ] || fail "the $scenario job failed"
+check_done "the whole $scenario"
+total=$(tr -d "\r\n" <"$CORVESSA_FILEWORK_STEPS")
+echo "setup crash test: $scenario takes $total steps, from ${before_version:-nothing}"
+
+for ((n = 1; n <= total; n++)); do
+    restore
+    rm -f "$CORVESSA_FILEWORK_STEPS" "$CORVESSA_FILEWORK_STEPS.paused"
+    job "${the_job[@]}"
+    CORVESSA_FILEWORK_PAUSE_AT=$n wine 'C:\filework.exe' "${args[@]}" &
+    job_pid=$!
+    for _ in $(seq 600); do
+        [ -e "$CORVESSA_FILEWORK_STEPS.paused" ] && break
+        kill -0 "$job_pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    [ -e "$CORVESSA_FILEWORK_STEPS.paused" ] || fail "the job did not reach step $n of $total"
+    # The job's process ends there, as in a power cut; its open files are closed by Windows.
+    kill -KILL "$job_pid" 2>/dev/null || true
+    wait "$job_pid" 2>/dev/null || true
+    check_consistent "stopped after step $n"
+    rm -f "$CORVESSA_FILEWORK_STEPS"
+    code=$(run_job "${the_job[@]}")
+    [ "$code" = 0 ] || fail "after a stop at step $n, the job run again exited $code"
+    check_done "run again after a stop at step $n"
+done
+[ "$(wine reg query "$user_key" 2>/dev/null | tr -d '\r' || true)" = "$user_entry_before" ] ||
+    fail "the entry for the current user changed"
+echo "setup crash test: $scenario stopped after each of its $total steps: passed"
