@@ -566,6 +566,8 @@ bool WriteEntries(const std::wstring& folder, const std::wstring& slot, const En
     if (RegDeleteValueW(key, L"MovedFrom") == ERROR_SUCCESS) {
         Step();
     }
+    // On the disk before the older version goes, which the entry named until now.
+    RegFlushKey(key);
     RegCloseKey(key);
     return ok && WriteShortcut(entry.shortcut, program);
 }
