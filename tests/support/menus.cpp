@@ -24,7 +24,12 @@ bool ChooseMenuItem(QWidget* window, const char* menu, const char* item) {
     if (!title || !title->menu()) {
         return false;
     }
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+    // The pointer travels as a real one does: onto the title, then onto the item. A click alone
+    // does not move it, and a menu ignores a pointer that has not moved since it opened (Qt 6.8
+    // counts the first motion over a new menu as that).
+    const QPoint onTitle = bar->actionGeometry(title).center();
+    QTest::mouseMove(bar, onTitle);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, onTitle);
     QMenu* popup = title->menu();
     if (!QTest::qWaitFor([popup] { return popup->isVisible(); })) {
         return false;
@@ -33,6 +38,17 @@ bool ChooseMenuItem(QWidget* window, const char* menu, const char* item) {
     if (!choice) {
         return false;
     }
-    QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(choice).center());
+    const QRect onItem = popup->actionGeometry(choice);
+    const bool highlighted = QTest::qWaitFor(
+        [&] {
+            QTest::mouseMove(popup, onItem.topLeft() + QPoint(2, 2));
+            QTest::mouseMove(popup, onItem.center());
+            return popup->activeAction() == choice;
+        },
+        1000);
+    if (!highlighted) {
+        return false;
+    }
+    QTest::mouseClick(popup, Qt::LeftButton, {}, onItem.center());
     return true;
 }
