@@ -4,9 +4,9 @@
 # step, what failed in full, and a one-line summary at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# A private X server for the X11 soak test; the default face for the tests without the
-# metric-compatible ones.
-scripts/lib/install-deps.sh xvfb fonts-dejavu-core qt6-wayland
+# A private X server for the X11 tests; the default face for the tests without the metric-compatible
+# ones; patchelf to make a platform plugin miss a library.
+scripts/lib/install-deps.sh xvfb fonts-dejavu-core qt6-wayland patchelf
 echo "Configuring the build in build/ci"
 scripts/lib/quietly.sh cmake --preset ci
 echo "Building"

@@ -2,6 +2,10 @@
 // Qt's own lines about it, and an ordinary exit code, not an abort.
 #include "app/missingdisplay.h"
 
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,62 +18,139 @@ class tst_NoDisplay : public QObject {
   private Q_SLOTS:
     void saysSoAndEnds_data();
     void saysSoAndEnds();
+    void namesWhatTheServerOrTheLoaderSaid_data();
+    void namesWhatTheServerOrTheLoaderSaid();
     void namesTheCause_data();
     void namesTheCause();
+    void screens_data();
+    void screens();
     void passesOnHeldMessagesOnceAsLogged();
 };
 
+namespace {
+
+// The environment of a start with no display settings of its own but `variables` (NAME=value),
+// where a Wayland display's socket would be in `runtime`.
+QProcessEnvironment StartEnvironment(const QString& runtime, const QStringList& variables) {
+    QProcessEnvironment settings = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s,
+                                u"XDG_SESSION_TYPE"_s, u"QT_PLUGIN_PATH"_s, u"XAUTHORITY"_s}) {
+        settings.remove(name);
+    }
+    settings.insert(u"XDG_RUNTIME_DIR"_s, runtime);
+    for (const QString& variable : variables) {
+        settings.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
+    }
+    return settings;
+}
+
+// What a start that cannot show a window did: it ended by itself with exit code 1, `line` on
+// standard error, after nothing but what libraries wrote there themselves (libxcb and libwayland
+// write some causes before Qt gives up), and nothing on standard output. Returns what it did
+// otherwise, or an empty text; `after` receives what followed the line.
+QString Unlike(QProcess& program, const QString& line, QString* after = nullptr) {
+    if (!program.waitForFinished(30000)) {
+        program.kill();
+        program.waitForFinished();
+        return u"it did not end by itself: it started where it should have said why not"_s;
+    }
+    const QString said = QString::fromUtf8(program.readAllStandardError());
+    const qsizetype at = said.startsWith(line + u'\n') ? 0 : said.indexOf(u'\n' + line + u'\n');
+    if (after) {
+        *after = at < 0 ? QString() : said.mid(said.indexOf(u'\n', at + 1) + 1);
+    }
+    if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 1) {
+        return u"it ended %1 %2, not with exit code 1; it said: %3"_s
+            .arg(program.exitStatus() == QProcess::NormalExit ? u"with exit code"_s
+                                                              : u"by signal"_s)
+            .arg(program.exitCode())
+            .arg(said);
+    }
+    if (at < 0 || said.left(at).contains(u"corvessa"_s) || said.left(at).contains(u"qt."_s)) {
+        return u"it did not say the line expected first; it said: "_s + said;
+    }
+    if (!program.readAllStandardOutput().isEmpty()) {
+        return u"it wrote on standard output"_s;
+    }
+    return {};
+}
+
+}  // namespace
+
 void tst_NoDisplay::saysSoAndEnds_data() {
     QTest::addColumn<QStringList>("environment");  // NAME=value, besides a clean display setting
+    QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("qtSays");      // in Qt's lines after it; empty: nothing follows
     QTest::addColumn<bool>("fullyBuffered");  // standard error, as a wrapper may set it up
+    const QStringList none;
     QTest::newRow("no DISPLAY, no WAYLAND_DISPLAY")
-        << QStringList()
+        << none << none
         << u"corvessa: nessun display grafico trovato (le variabili DISPLAY e WAYLAND_DISPLAY "
            u"non sono impostate)"_s
         << QString() << false;
     // No X server listens on display 99 here.
     QTest::newRow("DISPLAY where nothing listens")
-        << QStringList{u"DISPLAY=:99"_s}
+        << QStringList{u"DISPLAY=:99"_s} << none
         << u"corvessa: nessun display grafico trovato (non è stato possibile aprire il display X "
            u"\":99\" indicato da DISPLAY)"_s
         << u"could not connect to display :99"_s << false;
     // The program ends as soon as it has written: nothing of it may stay in a buffer.
     QTest::newRow("standard error fully buffered")
-        << QStringList{u"DISPLAY=:99"_s}
+        << QStringList{u"DISPLAY=:99"_s} << none
         << u"corvessa: nessun display grafico trovato (non è stato possibile aprire il display X "
            u"\":99\" indicato da DISPLAY)"_s
         << u"could not connect to display :99"_s << true;
     QTest::newRow("a misspelt platform")
-        << QStringList{u"DISPLAY=:99"_s, u"QT_QPA_PLATFORM=nonesuch"_s}
+        << QStringList{u"DISPLAY=:99"_s, u"QT_QPA_PLATFORM=nonesuch"_s} << none
         << u"corvessa: la piattaforma grafica \"nonesuch\" richiesta da QT_QPA_PLATFORM non è "
            u"installata"_s
         << u"Available platform plugins are: "_s << false;
     QTest::newRow("Wayland asked for where no compositor runs")
         << QStringList{u"DISPLAY=:99"_s, u"QT_QPA_PLATFORM=wayland"_s,
                        u"WAYLAND_DISPLAY=corvessa-none"_s}
+        << none
         << u"corvessa: la piattaforma grafica \"wayland\" richiesta da QT_QPA_PLATFORM non ha "
            u"potuto aprire il display Wayland \"corvessa-none\" indicato da WAYLAND_DISPLAY"_s
         << u"Could not load the Qt platform plugin \"wayland\""_s << false;
+    // libwayland finds a display named by a bare name only in XDG_RUNTIME_DIR, whether a
+    // compositor runs or not.
+    QTest::newRow("Wayland without XDG_RUNTIME_DIR")
+        << QStringList{u"QT_QPA_PLATFORM=wayland"_s, u"WAYLAND_DISPLAY=wayland-0"_s,
+                       u"XDG_RUNTIME_DIR="_s}
+        << none
+        << u"corvessa: la piattaforma grafica \"wayland\" richiesta da QT_QPA_PLATFORM non ha "
+           u"potuto aprire il display Wayland \"wayland-0\" indicato da WAYLAND_DISPLAY "
+           u"(XDG_RUNTIME_DIR, la cartella in cui si trova, non è impostata)"_s
+        << u"Failed to create wl_display"_s << false;
+    // Qt's own options come before the variables.
+    QTest::newRow("-display")
+        << QStringList{u"DISPLAY=:98"_s} << QStringList{u"-display"_s, u":99"_s}
+        << u"corvessa: nessun display grafico trovato (non è stato possibile aprire il display X "
+           u"\":99\" indicato da -display)"_s
+        << u"could not connect to display :99"_s << false;
+    QTest::newRow("--platform")
+        << QStringList{u"DISPLAY=:99"_s, u"QT_QPA_PLATFORM=xcb"_s}
+        << QStringList{u"--platform"_s, u"nonesuch"_s}
+        << u"corvessa: la piattaforma grafica \"nonesuch\" richiesta da -platform non è "
+           u"installata"_s
+        << u"Available platform plugins are: "_s << false;
+    // A platform that starts but finds no screen: a file that is no frame buffer.
+    QTest::newRow("no screen")
+        << QStringList{u"QT_QPA_PLATFORM=linuxfb:fb=/dev/null"_s} << none
+        << u"corvessa: la piattaforma grafica \"linuxfb\" non ha trovato nessuno schermo"_s
+        << u"linuxfb: Failed to initialize screen"_s << false;
 }
 
 void tst_NoDisplay::saysSoAndEnds() {
     QFETCH(QStringList, environment);
+    QFETCH(QStringList, arguments);
     QFETCH(QString, line);
     QFETCH(QString, qtSays);
     QFETCH(bool, fullyBuffered);
     const QTemporaryDir runtime;  // where a Wayland display's socket would be
     QVERIFY(runtime.isValid());
-    QProcessEnvironment settings = QProcessEnvironment::systemEnvironment();
-    for (const QString& name :
-         {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s, u"XDG_SESSION_TYPE"_s}) {
-        settings.remove(name);
-    }
-    settings.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
-    for (const QString& variable : environment) {
-        settings.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
-    }
+    QProcessEnvironment settings = StartEnvironment(runtime.path(), environment);
     if (fullyBuffered) {
         // stdbuf buffers through a preloaded library, which AddressSanitizer lets come first.
         const QString asan = settings.value(u"ASAN_OPTIONS"_s);
@@ -79,56 +160,186 @@ void tst_NoDisplay::saysSoAndEnds() {
     QProcess program;
     program.setProcessEnvironment(settings);
     if (fullyBuffered) {
-        program.start(u"stdbuf"_s, {u"--error=65536"_s, qEnvironmentVariable("CORVESSA_PROGRAM")});
+        program.start(
+            u"stdbuf"_s,
+            QStringList{u"--error=65536"_s, qEnvironmentVariable("CORVESSA_PROGRAM")} + arguments);
     } else {
-        program.start(qEnvironmentVariable("CORVESSA_PROGRAM"), {});
+        program.start(qEnvironmentVariable("CORVESSA_PROGRAM"), arguments);
     }
-    QVERIFY(program.waitForFinished(30000));
-    QCOMPARE(program.exitStatus(), QProcess::NormalExit);  // not ended by a signal
-    QCOMPARE(program.exitCode(), 1);
-    const QString said = QString::fromUtf8(program.readAllStandardError());
+    QString after;
+    const QString unlike = Unlike(program, line, &after);
+    QVERIFY2(unlike.isEmpty(), qPrintable(unlike));
     if (qtSays.isEmpty()) {
-        QCOMPARE(said, line + u'\n');
+        QCOMPARE(after, QString());
     } else {
-        QCOMPARE(said.section(u'\n', 0, 0), line);
-        QVERIFY2(said.section(u'\n', 1).contains(qtSays), qPrintable(said));
+        QVERIFY2(after.contains(qtSays), qPrintable(after));
     }
-    QCOMPARE(program.readAllStandardOutput(), QByteArray());
+}
+
+namespace {
+
+// A private X server on a display number of its own choosing, for as long as the object lives.
+class XServer {
+  public:
+    explicit XServer(const QStringList& options) {
+        server_.start(qEnvironmentVariable("CORVESSA_XVFB"),
+                      QStringList{u"-displayfd"_s, u"1"_s, u"-nolisten"_s, u"tcp"_s} + options);
+        while (server_.waitForReadyRead(10000) && !server_.canReadLine()) {
+        }
+        if (server_.canReadLine()) {
+            display_ = u':' + QString::fromLatin1(server_.readLine().trimmed());
+        }
+    }
+    ~XServer() {
+        server_.kill();
+        server_.waitForFinished();
+    }
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    // Empty where the server did not start.
+    QString display() const { return display_; }
+
+  private:
+    QProcess server_;
+    QString display_;
+};
+
+// An X authority file with one MIT-MAGIC-COOKIE-1 for any display, as Xvfb's -auth reads it.
+bool WriteCookie(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    QDataStream out(&file);  // big-endian, as the format wants
+    const auto field = [&out](const QByteArray& bytes) {
+        out << quint16(bytes.size());
+        out.writeRawData(bytes.constData(), int(bytes.size()));
+    };
+    out << quint16(0xffff);  // any address
+    field({});
+    field({});
+    field("MIT-MAGIC-COOKIE-1");
+    field(QByteArray(16, '\x5a'));
+    return out.status() == QDataStream::Ok;
+}
+
+}  // namespace
+
+// Causes only another program knows: an X server that refuses the connection, a loader that misses
+// a library, a screen Qt cannot paint on.
+void tst_NoDisplay::namesWhatTheServerOrTheLoaderSaid_data() {
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("line");  // %1: the private X server's display
+    QTest::newRow("a refused authorisation")
+        << u"refused"_s
+        << u"corvessa: il display X \"%1\" indicato da DISPLAY ha rifiutato la connessione "
+           u"(\"Authorization required, but no authorization protocol specified\"): "
+           u"l'autorizzazione (XAUTHORITY) manca o non vale per questo display"_s;
+    QTest::newRow("a plugin that lacks a library")
+        << u"plugin"_s
+        << u"corvessa: la piattaforma grafica \"xcb\" è installata ma non si è potuta caricare: "
+           u"manca la libreria libcorvessa-missing.so.1"_s;
+    QTest::newRow("an 8-bit screen")
+        << u"8-bit"_s
+        << u"corvessa: lo schermo ha colori a 8 bit, troppo pochi per disegnare le finestre (ne "
+           u"servono almeno 15)"_s;
+}
+
+void tst_NoDisplay::namesWhatTheServerOrTheLoaderSaid() {
+    QFETCH(QString, cause);
+    QFETCH(QString, line);
+    if (qEnvironmentVariableIsEmpty("CORVESSA_XVFB") ||
+        qEnvironmentVariableIsEmpty("CORVESSA_PATCHELF")) {
+        QSKIP("needs Xvfb and patchelf, which the build did not find");
+    }
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    QStringList variables;
+    QStringList serverOptions{u"-screen"_s, u"0"_s, u"640x480x24"_s};
+    if (cause == u"refused"_s) {
+        QVERIFY(WriteCookie(work.filePath(u"server-cookie"_s)));
+        serverOptions << u"-auth"_s << work.filePath(u"server-cookie"_s);
+        variables << u"XAUTHORITY="_s + work.filePath(u"no-cookie"_s);
+    } else if (cause == u"plugin"_s) {
+        // Qt's own xcb plugin, made to need a library that does not exist.
+        QVERIFY(QDir(work.path()).mkpath(u"platforms"_s));
+        const QString plugin = work.filePath(u"platforms/libqxcb.so"_s);
+        QVERIFY(QFile::copy(
+            QLibraryInfo::path(QLibraryInfo::PluginsPath) + u"/platforms/libqxcb.so"_s, plugin));
+        QCOMPARE(QProcess::execute(qEnvironmentVariable("CORVESSA_PATCHELF"),
+                                   {u"--add-needed"_s, u"libcorvessa-missing.so.1"_s, plugin}),
+                 0);
+        variables << u"QT_PLUGIN_PATH="_s + work.path();
+    } else {
+        serverOptions = {u"-screen"_s, u"0"_s, u"640x480x8"_s};
+    }
+    const XServer server(serverOptions);
+    QVERIFY2(!server.display().isEmpty(), "the private X server did not start");
+    variables << u"DISPLAY="_s + server.display();
+    QProcess program;
+    program.setProcessEnvironment(StartEnvironment(work.path(), variables));
+    program.start(qEnvironmentVariable("CORVESSA_PROGRAM"), {});
+    const QString unlike = Unlike(program, QString(line).replace(u"%1"_s, server.display()));
+    QVERIFY2(unlike.isEmpty(), qPrintable(unlike));
 }
 
 // Causes that this machine's set of platforms cannot show: a platform that is not installed but
 // for which a package is known, several platforms in turn, a platform that ends the program
-// without a word from Qt.
+// without a word from Qt, what a loader or an X server may say besides what the runs above show.
 void tst_NoDisplay::namesTheCause_data() {
     QTest::addColumn<QString>("platform");  // QT_QPA_PLATFORM
     QTest::addColumn<QString>("x11Display");
     QTest::addColumn<QString>("waylandDisplay");
     QTest::addColumn<QStringList>("qtMessages");
+    QTest::addColumn<QString>("xcbLoaderError");
+    QTest::addColumn<QString>("xRefusal");
     QTest::addColumn<QString>("line");
     const QString notFound = u"Could not find the Qt platform plugin \"%1\" in \"\""_s;
     const QString notLoaded =
         u"Could not load the Qt platform plugin \"%1\" in \"\" even though it was found."_s;
     QTest::newRow("Wayland asked for, not installed")
         << u"wayland"_s << u":0"_s << QString() << QStringList{notFound.arg(u"wayland"_s)}
+        << QString() << QString()
         << u"corvessa: la piattaforma grafica \"wayland\" richiesta da QT_QPA_PLATFORM non è "
            u"installata (si trova nel pacchetto qt6-wayland)"_s;
     QTest::newRow("Wayland, then X, asked for")
         << u"wayland;xcb"_s << u":0"_s << QString()
-        << QStringList{notLoaded.arg(u"wayland"_s), notLoaded.arg(u"xcb"_s)}
+        << QStringList{notLoaded.arg(u"wayland"_s), notLoaded.arg(u"xcb"_s)} << QString()
+        << QString()
         << u"corvessa: la piattaforma grafica \"wayland\" richiesta da QT_QPA_PLATFORM non ha "
            u"potuto aprire il display Wayland predefinito (WAYLAND_DISPLAY non è impostata); la "
            u"piattaforma grafica \"xcb\" richiesta da QT_QPA_PLATFORM non ha potuto aprire il "
            u"display X \":0\" indicato da DISPLAY"_s;
     QTest::newRow("both displays named, neither opens")
         << QString() << u":0"_s << u"wayland-1"_s
-        << QStringList{notLoaded.arg(u"wayland"_s), notLoaded.arg(u"xcb"_s)}
+        << QStringList{notLoaded.arg(u"wayland"_s), notLoaded.arg(u"xcb"_s)} << QString()
+        << QString()
         << u"corvessa: nessun display grafico trovato (non è stato possibile aprire il display "
            u"Wayland \"wayland-1\" indicato da WAYLAND_DISPLAY né il display X \":0\" indicato da "
            u"DISPLAY)"_s;
     QTest::newRow("a platform that ends the program itself")
         << u"eglfs"_s << u":0"_s << QString() << QStringList{u"Could not find DRM device!"_s}
+        << QString() << QString()
         << u"corvessa: la piattaforma grafica \"eglfs\" richiesta da QT_QPA_PLATFORM non si è "
            u"avviata"_s;
+    QTest::newRow("a missing library of a known package")
+        << QString() << u":0"_s << QString() << QStringList{notLoaded.arg(u"xcb"_s)}
+        << u"Cannot load library /q/platforms/libqxcb.so: (libxcb-cursor.so.0: cannot open "
+           u"shared object file: No such file or directory)"_s
+        << QString()
+        << u"corvessa: la piattaforma grafica \"xcb\" è installata ma non si è potuta caricare: "
+           u"manca la libreria libxcb-cursor.so.0 (si trova nel pacchetto libxcb-cursor0)"_s;
+    QTest::newRow("a loader error of another kind")
+        << u"xcb"_s << u":0"_s << QString() << QStringList{notLoaded.arg(u"xcb"_s)}
+        << u"Cannot load library q.so: (undefined symbol: f)"_s << QString()
+        << u"corvessa: la piattaforma grafica \"xcb\" richiesta da QT_QPA_PLATFORM è installata "
+           u"ma non si è potuta caricare (\"Cannot load library q.so: (undefined symbol: f)\")"_s;
+    QTest::newRow("an X server refusing for another reason")
+        << QString() << u":0"_s << QString() << QStringList{notLoaded.arg(u"xcb"_s)} << QString()
+        << u"Maximum number of clients reached"_s
+        << u"corvessa: il display X \":0\" indicato da DISPLAY ha rifiutato la connessione "
+           u"(\"Maximum number of clients reached\")"_s;
 }
 
 void tst_NoDisplay::namesTheCause() {
@@ -136,8 +347,36 @@ void tst_NoDisplay::namesTheCause() {
     QFETCH(QString, x11Display);
     QFETCH(QString, waylandDisplay);
     QFETCH(QStringList, qtMessages);
+    QFETCH(QString, xcbLoaderError);
+    QFETCH(QString, xRefusal);
     QFETCH(QString, line);
-    QCOMPARE(StartFailureLine({platform, x11Display, waylandDisplay}, qtMessages), line);
+    StartFindings findings;
+    if (!xcbLoaderError.isEmpty()) {
+        findings.loaderErrors.insert(u"xcb"_s, xcbLoaderError);
+    }
+    findings.xRefusal = xRefusal;
+    QCOMPARE(StartFailureLine({platform, x11Display, waylandDisplay}, qtMessages, findings), line);
+}
+
+void tst_NoDisplay::screens_data() {
+    QTest::addColumn<bool>("hasScreen");
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("none") << false << 0
+                          << u"corvessa: la piattaforma grafica \"xcb\" non ha trovato nessuno "
+                             u"schermo"_s;
+    QTest::newRow("8-bit") << true << 8
+                           << u"corvessa: lo schermo ha colori a 8 bit, troppo pochi per "
+                              u"disegnare le finestre (ne servono almeno 15)"_s;
+    QTest::newRow("15-bit") << true << 15 << QString();
+    QTest::newRow("24-bit") << true << 24 << QString();
+}
+
+void tst_NoDisplay::screens() {
+    QFETCH(bool, hasScreen);
+    QFETCH(int, depth);
+    QFETCH(QString, line);
+    QCOMPARE(UnusableScreenLine(u"xcb"_s, hasScreen, depth), line);
 }
 
 namespace {

@@ -8,7 +8,8 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     # Qt's CMake package looks for it; without it every configure warns.
     libxkbcommon-dev
-    # The X11 tests talk to the X server as another client would.
+    # The program asks an X server that refused it why; the X11 tests talk to the X server as
+    # another client would.
     libxcb1-dev
     # Start-up reads the font configuration early.
     libfontconfig-dev

@@ -1,7 +1,18 @@
 // What the program says where it cannot open its windows.
 #include "missingdisplay.h"
 
+#include "xserverrefusal.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLibrary>
+#include <QLibraryInfo>
+#include <QPluginLoader>
 #include <QRegularExpression>
+#include <QScreen>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,14 +25,15 @@ namespace {
 // How Qt's attempt at one platform ended, as it reported it.
 struct Attempt {
     QString platform;
-    bool installed = true;  // false: Qt found no plugin of that name
+    bool installed = true;      // false: Qt found no plugin of that name
+    QString pluginFolder = {};  // where Qt was told to look first; empty: its usual folders
 };
 
 // Qt says, for each platform it tried and could not start, either that it could not find the
 // platform's plugin or that it could not load it although it was found.
 QList<Attempt> AttemptsReported(const QStringList& qtMessages) {
     static const QRegularExpression pattern(
-        uR"re(Could not (find|load) the Qt platform plugin "([^"]*)")re"_s);
+        uR"re(Could not (find|load) the Qt platform plugin "([^"]*)" in "([^"]*)")re"_s);
     QList<Attempt> attempts;
     for (const QString& message : qtMessages) {
         auto matches = pattern.globalMatch(message);
@@ -32,7 +44,7 @@ QList<Attempt> AttemptsReported(const QStringList& qtMessages) {
                 std::any_of(attempts.cbegin(), attempts.cend(),
                             [&](const Attempt& a) { return a.platform == platform; });
             if (!known) {
-                attempts.append({platform, match.captured(1) == u"load"_s});
+                attempts.append({platform, match.captured(1) == u"load"_s, match.captured(3)});
             }
         }
     }
@@ -63,24 +75,134 @@ bool IsWayland(const QString& platform) {
 // The display a platform that opens one could not open.
 QString DisplayNotOpened(const QString& platform, const DisplaySettings& settings) {
     if (IsWayland(platform)) {
-        return settings.waylandDisplay.isEmpty()
-                   ? u"il display Wayland predefinito (WAYLAND_DISPLAY non è impostata)"_s
-                   : u"il display Wayland \""_s + settings.waylandDisplay +
-                         u"\" indicato da WAYLAND_DISPLAY"_s;
+        // Without XDG_RUNTIME_DIR a display named by a bare name cannot be found.
+        const bool lost = !settings.runtimeDirSet && !settings.waylandDisplay.startsWith(u'/');
+        if (settings.waylandDisplay.isEmpty()) {
+            return lost ? u"il display Wayland predefinito (WAYLAND_DISPLAY e XDG_RUNTIME_DIR non "
+                          u"sono impostate)"_s
+                        : u"il display Wayland predefinito (WAYLAND_DISPLAY non è impostata)"_s;
+        }
+        return u"il display Wayland \""_s + settings.waylandDisplay +
+               u"\" indicato da WAYLAND_DISPLAY"_s +
+               (lost ? u" (XDG_RUNTIME_DIR, la cartella in cui si trova, non è impostata)"_s
+                     : QString());
     }
-    return settings.x11Display.isEmpty()
-               ? u"un display X (DISPLAY non è impostata)"_s
-               : u"il display X \""_s + settings.x11Display + u"\" indicato da DISPLAY"_s;
+    return settings.x11Display.isEmpty() ? u"un display X (DISPLAY non è impostata)"_s
+                                         : u"il display X \""_s + settings.x11Display +
+                                               u"\" indicato da "_s + settings.x11DisplayFrom;
+}
+
+// An X server that refused the connection, with its reason.
+QString DisplayRefused(const DisplaySettings& settings, const QString& reason) {
+    static const QRegularExpression authorisation(u"authori[sz]ation|cookie"_s,
+                                                  QRegularExpression::CaseInsensitiveOption);
+    return u"il display X \""_s + settings.x11Display + u"\" indicato da "_s +
+           settings.x11DisplayFrom + u" ha rifiutato la connessione (\""_s + reason + u"\")"_s +
+           (reason.contains(authorisation)
+                ? u": l'autorizzazione (XAUTHORITY) manca o non vale per questo display"_s
+                : QString());
+}
+
+// The Debian packages of the libraries that Qt's platform plugins need and that a Qt copied or
+// built by hand most often lacks.
+QString PackageOf(const QString& library) {
+    static const QHash<QString, QString> packages = {
+        {u"libxcb-cursor.so.0"_s, u"libxcb-cursor0"_s},
+        {u"libxcb-icccm.so.4"_s, u"libxcb-icccm4"_s},
+        {u"libxcb-image.so.0"_s, u"libxcb-image0"_s},
+        {u"libxcb-keysyms.so.1"_s, u"libxcb-keysyms1"_s},
+        {u"libxcb-randr.so.0"_s, u"libxcb-randr0"_s},
+        {u"libxcb-render-util.so.0"_s, u"libxcb-render-util0"_s},
+        {u"libxcb-shape.so.0"_s, u"libxcb-shape0"_s},
+        {u"libxcb-xinerama.so.0"_s, u"libxcb-xinerama0"_s},
+        {u"libxcb-xkb.so.1"_s, u"libxcb-xkb1"_s},
+        {u"libxkbcommon-x11.so.0"_s, u"libxkbcommon-x11-0"_s},
+        {u"libwayland-client.so.0"_s, u"libwayland-client0"_s},
+        {u"libwayland-cursor.so.0"_s, u"libwayland-cursor0"_s},
+        {u"libQt6WaylandClient.so.6"_s, u"libqt6waylandclient6"_s},
+    };
+    return packages.value(library);
+}
+
+// What a plugin that was found but could not be loaded lacks: the missing library where the
+// loader names one, else the loader's own words.
+QString NotLoaded(const QString& loaderError) {
+    static const QRegularExpression missing(
+        uR"re(([^\s:()]+): cannot open shared object file)re"_s);
+    const auto match = missing.match(loaderError);
+    if (!match.hasMatch()) {
+        return u" è installata ma non si è potuta caricare (\""_s + loaderError + u"\")"_s;
+    }
+    const QString library = match.captured(1);
+    const QString package = PackageOf(library);
+    return u" è installata ma non si è potuta caricare: manca la libreria "_s + library +
+           (package.isEmpty() ? QString() : u" (si trova nel pacchetto "_s + package + u')');
+}
+
+// The folders Qt looks for a platform plugin in, in its order.
+QStringList PluginFolders(const Attempt& attempt) {
+    QStringList folders;
+    if (!attempt.pluginFolder.isEmpty()) {
+        folders << attempt.pluginFolder;
+    }
+    for (const QString& path :
+         qEnvironmentVariable("QT_PLUGIN_PATH").split(QDir::listSeparator(), Qt::SkipEmptyParts)) {
+        folders << path + u"/platforms"_s;
+    }
+    folders << QLibraryInfo::path(QLibraryInfo::PluginsPath) + u"/platforms"_s
+            << QCoreApplication::applicationDirPath() + u"/platforms"_s;
+    return folders;
+}
+
+// What the loader says of the first plugin for `attempt`'s platform, where loading it fails.
+QString LoaderError(const Attempt& attempt) {
+    for (const QString& folder : PluginFolders(attempt)) {
+        for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files)) {
+            QPluginLoader plugin(file.absoluteFilePath());
+            const QJsonArray keys =
+                plugin.metaData().value(u"MetaData"_s).toObject().value(u"Keys"_s).toArray();
+            const bool forPlatform = std::any_of(keys.begin(), keys.end(), [&](const auto& key) {
+                return key.toString().compare(attempt.platform, Qt::CaseInsensitive) == 0;
+            });
+            if (!forPlatform) {
+                continue;
+            }
+            // Qt keeps the failed library under its canonical path and answers a second load of
+            // it with "Unknown error": another spelling of the same file is loaded afresh.
+            QLibrary library(folder + u"/./"_s + file.fileName());
+            if (library.load()) {
+                library.unload();
+                return {};
+            }
+            return library.errorString();
+        }
+    }
+    return {};
 }
 
 }  // namespace
 
-DisplaySettings DisplaySettings::FromEnvironment() {
-    return {qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("DISPLAY"),
-            qEnvironmentVariable("WAYLAND_DISPLAY")};
+DisplaySettings DisplaySettings::FromStart(const QStringList& arguments) {
+    DisplaySettings settings{
+        qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("DISPLAY"),
+        qEnvironmentVariable("WAYLAND_DISPLAY"), !qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")};
+    // Qt takes its options with one dash or two.
+    for (qsizetype i = 1; i + 1 < arguments.size(); ++i) {
+        const QString option =
+            arguments[i].startsWith(u"--"_s) ? arguments[i].mid(1) : arguments[i];
+        if (option == u"-platform"_s) {
+            settings.platform = arguments[++i];
+            settings.platformFrom = u"-platform"_s;
+        } else if (option == u"-display"_s) {
+            settings.x11Display = arguments[++i];
+            settings.x11DisplayFrom = u"-display"_s;
+        }
+    }
+    return settings;
 }
 
-QString StartFailureLine(const DisplaySettings& settings, const QStringList& qtMessages) {
+QString StartFailureLine(const DisplaySettings& settings, const QStringList& qtMessages,
+                         const StartFindings& findings) {
     if (settings.nothingSet()) {
         return u"corvessa: nessun display grafico trovato (le variabili DISPLAY e WAYLAND_DISPLAY "
                u"non sono impostate)"_s;
@@ -95,13 +217,17 @@ QString StartFailureLine(const DisplaySettings& settings, const QStringList& qtM
     for (const Attempt& attempt : std::as_const(attempts)) {
         const bool opensDisplay = attempt.platform == u"xcb"_s || IsWayland(attempt.platform);
         const QString named = u"la piattaforma grafica \""_s + attempt.platform + u'"' +
-                              (asked ? u" richiesta da QT_QPA_PLATFORM"_s : QString());
-        if (!attempt.installed) {
+                              (asked ? u" richiesta da "_s + settings.platformFrom : QString());
+        if (findings.loaderErrors.contains(attempt.platform)) {
+            causes << named + NotLoaded(findings.loaderErrors.value(attempt.platform));
+        } else if (!attempt.installed) {
             causes << named + u" non è installata"_s +
                           (IsWayland(attempt.platform) ? u" (si trova nel pacchetto qt6-wayland)"_s
                                                        : QString());
         } else if (!opensDisplay) {
             causes << named + u" non si è avviata"_s;
+        } else if (!IsWayland(attempt.platform) && !findings.xRefusal.isEmpty()) {
+            causes << DisplayRefused(settings, findings.xRefusal);
         } else if (asked) {
             causes << named + u" non ha potuto aprire "_s +
                           DisplayNotOpened(attempt.platform, settings);
@@ -116,6 +242,21 @@ QString StartFailureLine(const DisplaySettings& settings, const QStringList& qtM
     return u"corvessa: "_s + causes.join(u"; "_s);
 }
 
+QString UnusableScreenLine(const QString& platform, bool hasScreen, int depth) {
+    // Qt paints windows in 15-bit colour and more; below that its painters do not start.
+    constexpr int kLeastDepth = 15;
+    if (!hasScreen) {
+        return u"corvessa: la piattaforma grafica \""_s + platform +
+               u"\" non ha trovato nessuno schermo"_s;
+    }
+    if (depth < kLeastDepth) {
+        return u"corvessa: lo schermo ha colori a %1 bit, troppo pochi per disegnare le finestre "
+               u"(ne servono almeno %2)"_s.arg(depth)
+                   .arg(kLeastDepth);
+    }
+    return {};
+}
+
 QMessageLogContext MissingDisplayReport::ContextOf(const HeldMessage& message) {
     const auto text = [](const QByteArray& bytes) {
         return bytes.isNull() ? nullptr : bytes.constData();
@@ -124,12 +265,39 @@ QMessageLogContext MissingDisplayReport::ContextOf(const HeldMessage& message) {
                               text(message.category));
 }
 
-MissingDisplayReport::MissingDisplayReport() {
+QStringList MissingDisplayReport::HeldLines() {
+    QStringList lines;
+    for (const HeldMessage& held : std::as_const(held_)) {
+        lines << qFormatLogMessage(held.type, ContextOf(held), held.text);
+    }
+    return lines;
+}
+
+MissingDisplayReport::MissingDisplayReport(const QStringList& arguments) {
+    arguments_ = arguments;
     previous_ = qInstallMessageHandler(&MissingDisplayReport::Handle);
 }
 
 MissingDisplayReport::~MissingDisplayReport() {
     end();
+}
+
+void MissingDisplayReport::requireUsableScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QString line = UnusableScreenLine(QGuiApplication::platformName(), screen != nullptr,
+                                            screen ? screen->depth() : 0);
+    if (line.isEmpty()) {
+        return;
+    }
+    ReportAndExit(line, HeldLines());
+}
+
+void MissingDisplayReport::ReportAndExit(const QString& line, const QStringList& qtLines) {
+    const QString report =
+        line + u'\n' + qtLines.join(u'\n') + (qtLines.isEmpty() ? u""_s : u"\n"_s);
+    std::fputs(report.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+    std::_Exit(1);
 }
 
 void MissingDisplayReport::end() {
@@ -157,20 +325,33 @@ void MissingDisplayReport::Handle(QtMsgType type, const QMessageLogContext& cont
         return;
     }
     // Constructing the QApplication ends only this way: no platform could start.
-    const DisplaySettings settings = DisplaySettings::FromEnvironment();
-    QStringList qtLines;
-    for (const HeldMessage& held : std::as_const(held_)) {
-        qtLines << qFormatLogMessage(held.type, ContextOf(held), held.text);
-    }
+    const DisplaySettings settings = DisplaySettings::FromStart(arguments_);
+    QStringList qtLines = HeldLines();
     qtLines << qFormatLogMessage(type, context, message).trimmed();
-    QString report = StartFailureLine(settings, qtLines) + u'\n';
+    const QString line = StartFailureLine(settings, qtLines, Investigate(settings, qtLines));
     // Without any display variable the one line says it all.
-    if (!settings.nothingSet()) {
-        report += qtLines.join(u'\n') + u'\n';
+    ReportAndExit(line, settings.nothingSet() ? QStringList() : qtLines);
+}
+
+StartFindings MissingDisplayReport::Investigate(const DisplaySettings& settings,
+                                                const QStringList& qtLines) {
+    StartFindings findings;
+    bool xTried = false;
+    for (const Attempt& attempt : AttemptsReported(qtLines)) {
+        if (!attempt.installed) {
+            continue;
+        }
+        const QString error = LoaderError(attempt);
+        if (!error.isEmpty()) {
+            findings.loaderErrors.insert(attempt.platform, error);
+        } else if (attempt.platform == u"xcb"_s) {
+            xTried = true;
+        }
     }
-    std::fputs(report.toLocal8Bit().constData(), stderr);
-    std::fflush(stderr);
-    std::_Exit(1);
+    if (xTried) {
+        findings.xRefusal = XServerRefusal(settings.x11Display);
+    }
+    return findings;
 }
 
 }  // namespace corvessa

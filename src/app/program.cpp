@@ -12,8 +12,13 @@ namespace corvessa {
 
 int RunProgram(int argc, char* argv[], void (*mainWindowShown)(QWidget*)) {
     FontPreparation fonts;  // before the QApplication, so that it overlaps Qt's own loading
-    MissingDisplayReport noDisplay;
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    MissingDisplayReport noDisplay(arguments);
     QApplication app(argc, argv);
+    noDisplay.requireUsableScreen();
     noDisplay.end();
     SetUpApplication();
     fonts.wait();

@@ -1,0 +1,10 @@
+// Where there is no X: nothing refuses.
+#include "xserverrefusal.h"
+
+namespace corvessa {
+
+QString XServerRefusal(const QString&) {
+    return {};
+}
+
+}  // namespace corvessa
