@@ -39,6 +39,18 @@ QPalette Scheme(const QColor& window, const QColor& field, const QColor& text) {
     return palette;
 }
 
+// `palette` with other colours for a window that does not have the focus.
+QPalette WithInactive(QPalette palette, const QColor& window, const QColor& field,
+                      const QColor& text) {
+    const QPalette inactive = Scheme(window, field, text);
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        const auto colourRole = QPalette::ColorRole(role);
+        palette.setColor(QPalette::Inactive, colourRole,
+                         inactive.color(QPalette::Active, colourRole));
+    }
+    return palette;
+}
+
 // Where a control's text is drawn, in the window's coordinates: a frame's caption, a field inside
 // its border, a label as it is.
 QRect TextArea(const QWidget* window, const QWidget* control) {
@@ -180,6 +192,17 @@ void tst_Colours::inEveryScheme_data() {
     QTest::newRow("qt6ct darker") << Scheme(QColor(0x22, 0x20, 0x20), QColor(0x3d, 0x3d, 0x3d),
                                             Qt::white)
                                   << false << Expect::Readable;
+    // qt6ct's "airy" draws a window that does not have the focus darker: light grey, its fields
+    // mid grey.
+    QTest::newRow("qt6ct airy") << WithInactive(
+                                       Scheme(Qt::white, QColor(0xc8, 0xc8, 0xc8), Qt::black),
+                                       QColor(0xc8, 0xc8, 0xc8), QColor(0x96, 0x96, 0x96),
+                                       QColor(0x32, 0x32, 0x32))
+                                << false << Expect::Readable;
+    QTest::newRow("dark grey while another window has the focus")
+        << WithInactive(Scheme(QColor(0xef, 0xef, 0xef), Qt::white, Qt::black),
+                        QColor(0x50, 0x50, 0x50), QColor(0x50, 0x50, 0x50), Qt::white)
+        << false << Expect::Readable;
     QTest::newRow("Windows High Contrast Black")
         << Scheme(Qt::black, Qt::black, Qt::white) << true << Expect::SchemeColours;
     QTest::newRow("Windows High Contrast White")
@@ -210,10 +233,26 @@ void tst_Colours::inEveryScheme() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents();
 
+    // Each window read while it has the focus, and while another has it, as a converter's result
+    // is read beside the main window: windows without the focus are drawn in other colours.
+    QStringList found;
+    for (const QString& name : {u"Form1"_s, u"Form2"_s, u"Form3"_s, u"frmAbout"_s}) {
+        ShownWindow(name)->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(ShownWindow(name)));
+        for (const QString& fault : faults(palette, expect)) {
+            found << name + u" has the focus: "_s + fault;
+        }
+    }
+    QCOMPARE(found.join(u"; "_s), QString());
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
     QCOMPARE(faults(palette, expect).join(u"; "_s), QString());
 }
 
-// What is drawn otherwise than `expect` asks, in the four open windows.
+// What is drawn otherwise than `expect` asks, in the four open windows, each in the colours of
+// whether it has the focus.
 QStringList tst_Colours::faults(const QPalette& palette, Expect expect) {
     QStringList faults;
     QHash<QString, QImage> drawn;
@@ -227,6 +266,7 @@ QStringList tst_Colours::faults(const QPalette& palette, Expect expect) {
     for (const Coloured& item : kColoured) {
         const QWidget* window = ShownWindow(QLatin1StringView(item.window));
         const QWidget* control = child<QWidget>(window, item.control);
+        const QPalette::ColorGroup group = window->palette().currentColorGroup();
         const Ink measured =
             MeasureInk(drawn.value(QLatin1StringView(item.window)), TextArea(window, control));
         const QString where =
@@ -239,9 +279,9 @@ QStringList tst_Colours::faults(const QPalette& palette, Expect expect) {
                 }
                 break;
             case Expect::SchemeColours:
-                if (!Near(measured.ink, palette.color(item.schemeRole))) {
+                if (!Near(measured.ink, palette.color(group, item.schemeRole))) {
                     faults << where + measured.ink.name() + u" instead of "_s +
-                                  palette.color(item.schemeRole).name();
+                                  palette.color(group, item.schemeRole).name();
                 }
                 break;
             case Expect::Readable:
@@ -257,6 +297,7 @@ QStringList tst_Colours::faults(const QPalette& palette, Expect expect) {
     // The About window's etched separator: grey over white, drawn in the scheme's text colour
     // in high contrast, and one of its lines at least visible against the window.
     const QWidget* about = ShownWindow(u"frmAbout"_s);
+    const QPalette::ColorGroup group = about->palette().currentColorGroup();
     const QImage& aboutDrawn = drawn[u"frmAbout"_s];
     const auto lineColour = [&](const char* name) {
         const QWidget* line = child<QWidget>(about, name);
@@ -276,8 +317,8 @@ QStringList tst_Colours::faults(const QPalette& palette, Expect expect) {
             }
             break;
         case Expect::SchemeColours:
-            if (grey != palette.color(QPalette::WindowText) ||
-                white != palette.color(QPalette::WindowText)) {
+            if (grey != palette.color(group, QPalette::WindowText) ||
+                white != palette.color(group, QPalette::WindowText)) {
                 faults << separator + u" instead of the text colour"_s;
             }
             break;

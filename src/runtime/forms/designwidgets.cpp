@@ -18,23 +18,25 @@ LineWidget::LineWidget(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void LineWidget::setColour(const QColor& colour) {
-    if (colour != colour_) {
-        colour_ = colour;
+void LineWidget::setColours(const GroupColours& colours) {
+    if (colours != colours_) {
+        colours_ = colours;
         update();
     }
 }
 
 void LineWidget::paintEvent(QPaintEvent*) {
+    // The palette's current group is the one the widget is drawn in now.
+    const QColor& colour = colours_[palette().currentColorGroup()];
     QPainter(this).fillRect(rect(),
-                            colour_.isValid() ? colour_ : palette().color(QPalette::WindowText));
+                            colour.isValid() ? colour : palette().color(QPalette::WindowText));
 }
 
 FrameBox::FrameBox(const QString& caption, QWidget* parent) : QGroupBox(caption, parent) {}
 
-void FrameBox::setCaptionColour(const QColor& colour) {
-    if (colour != captionColour_) {
-        captionColour_ = colour;
+void FrameBox::setCaptionColours(const GroupColours& colours) {
+    if (colours != captionColours_) {
+        captionColours_ = colours;
         update();
     }
 }
@@ -43,10 +45,11 @@ void FrameBox::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);
     QStyleOptionGroupBox option;
     initStyleOption(&option);
-    if (captionColour_.isValid()) {
+    const QColor& captionColour = captionColours_[option.palette.currentColorGroup()];
+    if (captionColour.isValid()) {
         // Styles take the caption colour from either of these.
-        option.palette.setColor(QPalette::WindowText, captionColour_);
-        option.textColor = captionColour_;
+        option.palette.setColor(QPalette::WindowText, captionColour);
+        option.textColor = captionColour;
     }
     painter.drawComplexControl(QStyle::CC_GroupBox, option);
 }

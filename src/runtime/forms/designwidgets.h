@@ -5,8 +5,10 @@
 #include <QColor>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPalette>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 
 namespace corvessa {
@@ -20,18 +22,22 @@ inline constexpr qreal kSmallestCaptionPointSize = 6;
 // legible size.
 QFont ShrunkToFit(QFont font, const std::function<bool(const QFont&)>& fits);
 
+// A colour for each group a palette has (active, inactive, disabled), by QPalette::ColorGroup: a
+// window is drawn in the inactive group's colours while another window has the focus.
+using GroupColours = std::array<QColor, QPalette::NColorGroups>;
+
 // The widget is exactly as thick as the line; an invalid colour draws in the window text colour.
 class LineWidget : public QWidget {
     Q_OBJECT
   public:
     explicit LineWidget(QWidget* parent);
-    void setColour(const QColor& colour);
+    void setColours(const GroupColours& colours);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    QColor colour_;
+    GroupColours colours_;
 };
 
 // A group box whose caption colour does not pass on to the controls inside it, as a palette would.
@@ -40,13 +46,13 @@ class FrameBox : public QGroupBox {
   public:
     FrameBox(const QString& caption, QWidget* parent);
     // An invalid colour draws the caption as the style does.
-    void setCaptionColour(const QColor& colour);
+    void setCaptionColours(const GroupColours& colours);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    QColor captionColour_;
+    GroupColours captionColours_;
 };
 
 // A label of fixed size. A text too large for it at the designed font (a result with an exponent,

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -26,13 +27,30 @@ QColor FromColourRef(int bgr) {
     return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
 }
 
-void SetRole(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
-    if (widget->palette().color(role) == colour &&
-        widget->palette().isBrushSet(QPalette::Current, role)) {
+constexpr QPalette::ColorGroup kGroups[] = {QPalette::Active, QPalette::Inactive,
+                                            QPalette::Disabled};
+
+// A role's colour in each group of `palette`.
+GroupColours ColoursOf(const QPalette& palette, QPalette::ColorRole role) {
+    GroupColours colours;
+    for (const auto group : kGroups) {
+        colours[group] = palette.color(group, role);
+    }
+    return colours;
+}
+
+void SetRole(QWidget* widget, QPalette::ColorRole role, const GroupColours& colours) {
+    const QPalette& current = widget->palette();
+    const bool same = std::all_of(std::begin(kGroups), std::end(kGroups), [&](auto group) {
+        return current.isBrushSet(group, role) && current.color(group, role) == colours[group];
+    });
+    if (same) {
         return;
     }
-    QPalette palette = widget->palette();
-    palette.setColor(role, colour);
+    QPalette palette = current;
+    for (const auto group : kGroups) {
+        palette.setColor(group, role, colours[group]);
+    }
     widget->setPalette(palette);
 }
 
@@ -85,71 +103,81 @@ class DesignColours : public QObject {
         // The scheme's colours, from what the controls sit on: a control's own palette holds the
         // colours it was last given.
         const QPalette& scheme = Control<QWidget>(window_, "client")->palette();
-        std::vector<std::pair<LineWidget*, QColor>> lines;
+        std::vector<std::pair<LineWidget*, GroupColours>> lines;
         for (const Item& item : items_) {
             QWidget* control = item.control;
-            const auto readable = [&](const QColor& background, QPalette::ColorRole role) {
-                const QColor schemeColour = scheme.color(role);
+            // In each group, the designed colour made readable on the scheme's `background`, or
+            // the scheme's `role`.
+            const auto readable = [&](QPalette::ColorRole background, QPalette::ColorRole role) {
+                GroupColours colours = ColoursOf(scheme, role);
                 if (highContrast || !item.designed.isValid()) {
-                    return schemeColour;
+                    return colours;
                 }
-                return ReadableColour(item.designed, background, kTextContrast, schemeColour);
+                for (const auto group : kGroups) {
+                    colours[group] = ReadableColour(item.designed, scheme.color(group, background),
+                                                    kTextContrast, colours[group]);
+                }
+                return colours;
             };
             switch (item.kind) {
                 case ControlKind::TextBox:
                     // Given as the field's own, the field colour is what every style fills the
                     // field with; left to it, a Windows visual style may paint its own instead.
-                    SetRole(control, QPalette::Base, scheme.color(QPalette::Base));
-                    SetRole(control, QPalette::Text,
-                            readable(scheme.color(QPalette::Base), QPalette::Text));
+                    SetRole(control, QPalette::Base, ColoursOf(scheme, QPalette::Base));
+                    SetRole(control, QPalette::Text, readable(QPalette::Base, QPalette::Text));
                     break;
                 case ControlKind::ResultLabel:
                     // Filled with the field colour, as the text boxes are.
-                    SetRole(control, QPalette::Window, scheme.color(QPalette::Base));
+                    SetRole(control, QPalette::Window, ColoursOf(scheme, QPalette::Base));
                     SetRole(control, QPalette::WindowText,
-                            readable(scheme.color(QPalette::Base), QPalette::WindowText));
+                            readable(QPalette::Base, QPalette::WindowText));
                     break;
                 case ControlKind::Label:
                     SetRole(control, QPalette::WindowText,
-                            readable(scheme.color(QPalette::Window), QPalette::WindowText));
+                            readable(QPalette::Window, QPalette::WindowText));
                     break;
                 case ControlKind::Frame:
-                    static_cast<FrameBox*>(control)->setCaptionColour(
-                        readable(scheme.color(QPalette::Window), QPalette::WindowText));
+                    static_cast<FrameBox*>(control)->setCaptionColours(
+                        readable(QPalette::Window, QPalette::WindowText));
                     break;
-                case ControlKind::Line:
+                case ControlKind::Line: {
+                    GroupColours colours;
+                    colours.fill(item.designed);
                     lines.emplace_back(
                         static_cast<LineWidget*>(control),
-                        highContrast ? scheme.color(QPalette::WindowText) : item.designed);
+                        highContrast ? ColoursOf(scheme, QPalette::WindowText) : colours);
                     break;
+                }
                 default:
                     break;
             }
         }
-        ApplyLines(lines, scheme);
+        for (const auto group : kGroups) {
+            ApplyLines(lines, scheme, group);
+        }
+        for (const auto& [line, colours] : lines) {
+            line->setColours(colours);
+        }
     }
 
     // The designed lines draw a separator together (grey over white, etched): it is visible while
-    // one of them stands out from the window. Where none does, the one that stands out most is
-    // made to.
-    static void ApplyLines(std::vector<std::pair<LineWidget*, QColor>>& lines,
-                           const QPalette& scheme) {
-        const QColor background = scheme.color(QPalette::Window);
+    // one of them stands out from the window. Where none does in `group`, the one that stands out
+    // most is made to.
+    static void ApplyLines(std::vector<std::pair<LineWidget*, GroupColours>>& lines,
+                           const QPalette& scheme, QPalette::ColorGroup group) {
+        const QColor background = scheme.color(group, QPalette::Window);
         qreal best = 0;
-        std::pair<LineWidget*, QColor>* mostVisible = nullptr;
+        QColor* mostVisible = nullptr;
         for (auto& line : lines) {
-            const qreal contrast = ContrastRatio(line.second, background);
+            const qreal contrast = ContrastRatio(line.second[group], background);
             if (contrast > best) {
                 best = contrast;
-                mostVisible = &line;
+                mostVisible = &line.second[group];
             }
         }
         if (mostVisible && best < kLineContrast) {
-            mostVisible->second = ReadableColour(mostVisible->second, background, kLineContrast,
-                                                 scheme.color(QPalette::WindowText));
-        }
-        for (const auto& [line, colour] : lines) {
-            line->setColour(colour);
+            *mostVisible = ReadableColour(*mostVisible, background, kLineContrast,
+                                          scheme.color(group, QPalette::WindowText));
         }
     }
 
