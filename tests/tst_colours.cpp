@@ -181,41 +181,52 @@ void tst_Colours::inEveryScheme_data() {
     QTest::addColumn<QPalette>("palette");
     QTest::addColumn<bool>("highContrast");  // as Windows reports it
     QTest::addColumn<Expect>("expect");
+    QTest::addColumn<QString>("styleSheet");  // the application's
     const QPalette standard = QApplication::palette();
-    QTest::newRow("the style's own light scheme") << standard << false << Expect::Designed;
+    QTest::newRow("the style's own light scheme")
+        << standard << false << Expect::Designed << QString();
     QTest::newRow("dark") << Scheme(QColor(0x35, 0x35, 0x35), QColor(0x2a, 0x2a, 0x2a), Qt::white)
-                          << false << Expect::Readable;
+                          << false << Expect::Readable << QString();
     // Window, field and text colours of two of qt6ct's schemes: "dusk" is mid grey throughout.
     QTest::newRow("qt6ct dusk") << Scheme(QColor(0x7f, 0x7f, 0x7f), QColor(0x7f, 0x7f, 0x7f),
                                           Qt::black)
-                                << false << Expect::Readable;
+                                << false << Expect::Readable << QString();
     QTest::newRow("qt6ct darker") << Scheme(QColor(0x22, 0x20, 0x20), QColor(0x3d, 0x3d, 0x3d),
                                             Qt::white)
-                                  << false << Expect::Readable;
+                                  << false << Expect::Readable << QString();
     // qt6ct's "airy" draws a window that does not have the focus darker: light grey, its fields
     // mid grey.
     QTest::newRow("qt6ct airy") << WithInactive(
                                        Scheme(Qt::white, QColor(0xc8, 0xc8, 0xc8), Qt::black),
                                        QColor(0xc8, 0xc8, 0xc8), QColor(0x96, 0x96, 0x96),
                                        QColor(0x32, 0x32, 0x32))
-                                << false << Expect::Readable;
+                                << false << Expect::Readable << QString();
     QTest::newRow("dark grey while another window has the focus")
         << WithInactive(Scheme(QColor(0xef, 0xef, 0xef), Qt::white, Qt::black),
                         QColor(0x50, 0x50, 0x50), QColor(0x50, 0x50, 0x50), Qt::white)
-        << false << Expect::Readable;
+        << false << Expect::Readable << QString();
+    // qt6ct's own style sheet for Fusion takes every frame's border away, the result fields' too.
+    QTest::newRow("dark window, light fields, qt6ct's Fusion fixes")
+        << Scheme(QColor(0x20, 0x20, 0x20), QColor(0xe0, 0xe0, 0xe0), Qt::white) << false
+        << Expect::Readable
+        << u"QMenuBar, QMenu, QToolBar, QStatusBar, QFrame, QScrollBar { border: none; }"_s;
+    QTest::newRow("dark text boxes from a style sheet")
+        << standard << false << Expect::Readable << u"QLineEdit { background: #202020; }"_s;
     QTest::newRow("Windows High Contrast Black")
-        << Scheme(Qt::black, Qt::black, Qt::white) << true << Expect::SchemeColours;
+        << Scheme(Qt::black, Qt::black, Qt::white) << true << Expect::SchemeColours << QString();
     QTest::newRow("Windows High Contrast White")
-        << Scheme(Qt::white, Qt::white, Qt::black) << true << Expect::SchemeColours;
+        << Scheme(Qt::white, Qt::white, Qt::black) << true << Expect::SchemeColours << QString();
 }
 
 void tst_Colours::inEveryScheme() {
     QFETCH(QPalette, palette);
     QFETCH(bool, highContrast);
     QFETCH(Expect, expect);
+    QFETCH(QString, styleSheet);
     const QPalette saved = QApplication::palette();
     const auto restore = qScopeGuard([&] {
         SetHighContrastProbe(nullptr);
+        qApp->setStyleSheet(QString());
         QApplication::setPalette(saved);
     });
 
@@ -227,6 +238,7 @@ void tst_Colours::inEveryScheme() {
     highContrastOn = highContrast;
     SetHighContrastProbe([] { return highContrastOn; });
     QApplication::setPalette(palette);
+    qApp->setStyleSheet(styleSheet);
     openAndFill("convertitore", "kwcv", u"Form3"_s, u"100"_s);
     // The new palette reaches the controls in posted events, and their colours follow it in the
     // next round.

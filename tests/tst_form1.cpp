@@ -190,8 +190,10 @@ void tst_Form1::layout() {
                  QColor(0, 0, 255));
         QCOMPARE(label ? label->alignment() : edit->alignment(), Qt::AlignCenter);
         if (label) {
-            QVERIFY(label->autoFillBackground());
-            QCOMPARE(label->palette().color(QPalette::Window),
+            QWidget* window = control->window();
+            const QImage drawn = window->grab().toImage();
+            const QPoint corner = control->mapTo(window, QPoint(1, 1));
+            QCOMPARE(drawn.pixelColor((QPointF(corner) * drawn.devicePixelRatio()).toPoint()),
                      QApplication::palette().color(QPalette::Base));
         }
     }

@@ -69,7 +69,17 @@ QFont FittedLabel::shownFont() const {
     return ShrunkToFit(font(), fits);
 }
 
+void FittedLabel::setFilled(bool filled) {
+    if (filled != filled_) {
+        filled_ = filled;
+        update();
+    }
+}
+
 void FittedLabel::paintEvent(QPaintEvent* event) {
+    if (filled_) {
+        QPainter(this).fillRect(rect(), palette().brush(QPalette::Window));
+    }
     const QFont shown = shownFont();
     if (shown == font()) {
         QLabel::paintEvent(event);

@@ -65,9 +65,15 @@ class FittedLabel : public QLabel {
 
     // The font the current text is drawn in.
     QFont shownFont() const;
+    // Filled with the palette's window colour, as a field is, whatever a style sheet says: an
+    // application style sheet that matches a label turns its automatic fill off.
+    void setFilled(bool filled);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+
+  private:
+    bool filled_ = false;
 };
 
 }  // namespace corvessa

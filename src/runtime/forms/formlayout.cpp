@@ -129,7 +129,7 @@ QWidget* CreateControl(const ControlDesign& item, QWidget* parent) {
         case ControlKind::ResultLabel: {
             auto* label = new FittedLabel(QString(), parent);
             label->setAlignment(Qt::AlignCenter);
-            label->setAutoFillBackground(true);
+            label->setFilled(true);
             // A result can be selected with the mouse and copied, without the field taking part
             // in keyboard focus.
             label->setTextInteractionFlags(Qt::TextSelectableByMouse);

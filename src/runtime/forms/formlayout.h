@@ -22,7 +22,7 @@ enum class ControlKind {
     CheckBox,      // QCheckBox
     Button,        // QPushButton
     Label,         // FittedLabel
-    ResultLabel,   // FittedLabel, filled with the window background colour
+    ResultLabel,   // FittedLabel, filled with the field colour whatever a style sheet says
     Line,          // LineWidget
     Picture,       // QLabel; the window gives it its picture
 };

@@ -4,7 +4,10 @@
 #include "designwidgets.h"
 #include "highcontrast.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QHash>
+#include <QImage>
 #include <QWidget>
 
 #include <algorithm>
@@ -52,6 +55,32 @@ void SetRole(QWidget* widget, QPalette::ColorRole role, const GroupColours& colo
         palette.setColor(group, role, colours[group]);
     }
     widget->setPalette(palette);
+}
+
+// What a text box is really filled with, in each group: the palette's field colour, or, under an
+// application style sheet, which may fill it with a colour of its own, the commonest colour inside
+// its border as drawn.
+GroupColours FieldFill(QWidget* box, const GroupColours& field) {
+    if (qApp->styleSheet().isEmpty()) {
+        return field;
+    }
+    QImage drawn(box->size(), QImage::Format_RGB32);
+    drawn.fill(field[QPalette::Active]);
+    box->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+    QHash<QRgb, int> counts;
+    const QRect inside = drawn.rect().adjusted(4, 4, -4, -4);
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            ++counts[drawn.pixel(x, y)];
+        }
+    }
+    if (counts.isEmpty()) {
+        return field;
+    }
+    const auto commonest = std::max_element(counts.cbegin(), counts.cend());
+    GroupColours fill;
+    fill.fill(QColor(commonest.key()));
+    return fill;
 }
 
 // One window's controls with a designed colour, and the result fields whose fill follows the
@@ -106,39 +135,40 @@ class DesignColours : public QObject {
         std::vector<std::pair<LineWidget*, GroupColours>> lines;
         for (const Item& item : items_) {
             QWidget* control = item.control;
-            // In each group, the designed colour made readable on the scheme's `background`, or
-            // the scheme's `role`.
-            const auto readable = [&](QPalette::ColorRole background, QPalette::ColorRole role) {
+            // In each group, the designed colour made readable on `background`, or the scheme's
+            // `role`.
+            const auto readable = [&](const GroupColours& background, QPalette::ColorRole role) {
                 GroupColours colours = ColoursOf(scheme, role);
                 if (highContrast || !item.designed.isValid()) {
                     return colours;
                 }
                 for (const auto group : kGroups) {
-                    colours[group] = ReadableColour(item.designed, scheme.color(group, background),
-                                                    kTextContrast, colours[group]);
+                    colours[group] = ReadableColour(item.designed, background[group], kTextContrast,
+                                                    colours[group]);
                 }
                 return colours;
             };
+            const GroupColours window = ColoursOf(scheme, QPalette::Window);
+            const GroupColours field = ColoursOf(scheme, QPalette::Base);
             switch (item.kind) {
                 case ControlKind::TextBox:
                     // Given as the field's own, the field colour is what every style fills the
                     // field with; left to it, a Windows visual style may paint its own instead.
-                    SetRole(control, QPalette::Base, ColoursOf(scheme, QPalette::Base));
-                    SetRole(control, QPalette::Text, readable(QPalette::Base, QPalette::Text));
+                    SetRole(control, QPalette::Base, field);
+                    SetRole(control, QPalette::Text,
+                            readable(FieldFill(control, field), QPalette::Text));
                     break;
                 case ControlKind::ResultLabel:
                     // Filled with the field colour, as the text boxes are.
-                    SetRole(control, QPalette::Window, ColoursOf(scheme, QPalette::Base));
-                    SetRole(control, QPalette::WindowText,
-                            readable(QPalette::Base, QPalette::WindowText));
+                    SetRole(control, QPalette::Window, field);
+                    SetRole(control, QPalette::WindowText, readable(field, QPalette::WindowText));
                     break;
                 case ControlKind::Label:
-                    SetRole(control, QPalette::WindowText,
-                            readable(QPalette::Window, QPalette::WindowText));
+                    SetRole(control, QPalette::WindowText, readable(window, QPalette::WindowText));
                     break;
                 case ControlKind::Frame:
                     static_cast<FrameBox*>(control)->setCaptionColours(
-                        readable(QPalette::Window, QPalette::WindowText));
+                        readable(window, QPalette::WindowText));
                     break;
                 case ControlKind::Line: {
                     GroupColours colours;
