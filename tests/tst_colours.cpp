@@ -226,7 +226,7 @@ void tst_Colours::inEveryScheme() {
     const QPalette saved = QApplication::palette();
     const auto restore = qScopeGuard([&] {
         SetHighContrastProbe(nullptr);
-        qApp->setStyleSheet(QString());
+        qApp->setProperty("styleSheet", QString());
         QApplication::setPalette(saved);
     });
 
@@ -238,7 +238,8 @@ void tst_Colours::inEveryScheme() {
     highContrastOn = highContrast;
     SetHighContrastProbe([] { return highContrastOn; });
     QApplication::setPalette(palette);
-    qApp->setStyleSheet(styleSheet);
+    // Set as a property: the Windows build's Qt has no style sheets, and ignores it.
+    qApp->setProperty("styleSheet", styleSheet);
     openAndFill("convertitore", "kwcv", u"Form3"_s, u"100"_s);
     // The new palette reaches the controls in posted events, and their colours follow it in the
     // next round.

@@ -55,7 +55,8 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
     // Qt lets tool windows close without ending the program; this one counts as an open window.
     setAttribute(Qt::WA_QuitOnClose, true);
 
-    Control<QLabel>(this, "picIcon")->setPixmap(QPixmap(about_xpm));
+    auto* picture = Control<QLabel>(this, "picIcon");
+    picture->setPixmap(QPixmap(about_xpm));
     lblTitle = Control<QLabel>(this, "lblTitle");
     cmdOK = Control<QPushButton>(this, "cmdOK");
     cmdSysInfo = Control<QPushButton>(this, "cmdSysInfo");
@@ -68,6 +69,8 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
     handlers->connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
     handlers->connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::cmdSysInfo_Click);
     Form_Load();
+    // A screen reader names the picture as the title beside it does.
+    picture->setAccessibleName(lblTitle->text());
 }
 
 void frmAbout::Form_Load() {

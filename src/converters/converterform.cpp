@@ -1,6 +1,7 @@
 // The converter windows.
 #include "converterform.h"
 
+#include "runtime/forms/accessibility.h"
 #include "runtime/forms/formlayout.h"
 #include "runtime/handlerguard.h"
 #include "runtime/message.h"
@@ -19,6 +20,7 @@ struct ConverterDesign {
     FormDesign form;
     QStringView inputLabel;
     QStringView outputLabel;
+    QStringView outputUnit;  // what the result is counted in, for assistive technology
     std::array<const char*, 4> focusOrder;
     const char* initialFocus;
     bool clearResultFirst;
@@ -33,6 +35,7 @@ constexpr ConverterDesign kForm2{
     {"Form2", u"Convertitore CV - Kw", {3855, 2070}, {7905, 915}},
     u"Inserire CV",
     u"I Kw sono",
+    u"Kw",
     {"Text1", "Command1", "Command2", "Command3"},
     "Text1",
     true,
@@ -42,6 +45,7 @@ constexpr ConverterDesign kForm3{
     {"Form3", u"Convertitore Kw - CV", {3855, 2085}, {7905, 3780}},
     u"Inserire Kw",
     u"I CV sono",
+    u"CV",
     {"Command3", "Command2", "Command1", "Text1"},
     "Command3",
     false,
@@ -76,6 +80,7 @@ ConverterForm::ConverterForm(ConverterKind kind, QWidget* parent)
     Command2 = Control<QPushButton>(this, "Command2");
     Command3 = Control<QPushButton>(this, "Command3");
     Control<QLabel>(this, "Label1")->setBuddy(Text1);
+    DescribeResult(Label3, Control<QLabel>(this, "Label2"), design_.outputUnit.toString());
 
     for (std::size_t i = 1; i < design_.focusOrder.size(); ++i) {
         QWidget::setTabOrder(Control<QWidget>(this, design_.focusOrder[i - 1]),

@@ -4,6 +4,7 @@
 #include "about/frmabout.h"
 #include "calculations.h"
 #include "converters/converterform.h"
+#include "runtime/forms/accessibility.h"
 #include "runtime/forms/formlayout.h"
 #include "runtime/handlerguard.h"
 #include "runtime/message.h"
@@ -89,6 +90,11 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
     for (const auto& [box, label] : described) {
         Control<QLabel>(this, label)->setBuddy(box);
     }
+    // And each result by the label before it, with the unit after it.
+    DescribeResult(Label4, Control<QLabel>(this, "Label3"),
+                   Control<QLabel>(this, "Label5")->text());
+    DescribeResult(Label9, Control<QLabel>(this, "Label8"),
+                   Control<QLabel>(this, "Label10")->text());
 
     handlers_ = new HandlerGuard(this);
     createMenus();

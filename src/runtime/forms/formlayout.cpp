@@ -1,6 +1,8 @@
 // Windows with fixed layouts, built from a table of controls.
 #include "formlayout.h"
 
+#include "accessibility.h"
+
 #include "appicon.h"
 #include "designwidgets.h"
 #include "schemecolours.h"
@@ -177,6 +179,7 @@ int TwipsToPixels(int twips, qreal dpi) {
 }
 
 void BuildForm(QWidget* window, const FormDesign& form, std::span<const ControlDesign> controls) {
+    InstallFormAccessibility();
     window->setObjectName(QLatin1StringView(form.name));
     window->setWindowTitle(form.caption.toString());
     window->setWindowIcon(ApplicationIcon());

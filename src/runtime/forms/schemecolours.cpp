@@ -61,7 +61,8 @@ void SetRole(QWidget* widget, QPalette::ColorRole role, const GroupColours& colo
 // application style sheet, which may fill it with a colour of its own, the commonest colour inside
 // its border as drawn.
 GroupColours FieldFill(QWidget* box, const GroupColours& field) {
-    if (qApp->styleSheet().isEmpty()) {
+    // Read as a property: a Qt built without style sheets has none.
+    if (qApp->property("styleSheet").toString().isEmpty()) {
         return field;
     }
     QImage drawn(box->size(), QImage::Format_RGB32);

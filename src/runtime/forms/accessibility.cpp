@@ -1,0 +1,135 @@
+// What a screen reader hears of a designed window.
+#include "accessibility.h"
+
+#include "designwidgets.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QDialog>
+#include <QLabel>
+
+namespace corvessa {
+namespace {
+
+// Marks a result field.
+constexpr char kResultProperty[] = "corvessaResult";
+
+// A result field: read-only text whose value is the result, named by its label.
+class ResultField : public QAccessibleWidget, public QAccessibleTextInterface {
+  public:
+    explicit ResultField(QLabel* label) : QAccessibleWidget(label, QAccessible::EditableText) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::TextInterface ? static_cast<QAccessibleTextInterface*>(this)
+                                                  : QAccessibleWidget::interface_cast(type);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.readOnly = true;
+        state.selectableText = true;
+        return state;
+    }
+
+    QString text(QAccessible::Text kind) const override {
+        switch (kind) {
+            case QAccessible::Name: {
+                // The label whose buddy this field is.
+                const auto labels = relations(QAccessible::Label);
+                return labels.isEmpty() ? QString()
+                                        : labels.first().first->text(QAccessible::Name).trimmed();
+            }
+            case QAccessible::Description:
+                return widget()->accessibleDescription();
+            case QAccessible::Value:
+                return shown();
+            default:
+                return QAccessibleWidget::text(kind);
+        }
+    }
+
+    // The text interface: the result as characters; a selection is the label's own.
+    QString text(int start, int end) const override { return shown().mid(start, end - start); }
+    int characterCount() const override { return int(shown().size()); }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    int selectionCount() const override { return label()->hasSelectedText() ? 1 : 0; }
+    void selection(int index, int* start, int* end) const override {
+        *start = *end = 0;
+        if (index == 0 && label()->hasSelectedText()) {
+            *start = label()->selectionStart();
+            *end = *start + int(label()->selectedText().size());
+        }
+    }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int) override { label()->setSelection(0, 0); }
+    void setSelection(int, int start, int end) override {
+        label()->setSelection(start, end - start);
+    }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* start, int* end) const override {
+        *start = *end = offset;
+        return {};
+    }
+
+  private:
+    QLabel* label() const { return static_cast<QLabel*>(widget()); }
+    QString shown() const { return label()->text(); }
+};
+
+// A line drawn for the eye: nothing to hear, so assistive technology passes over it.
+class Decoration : public QAccessibleWidget {
+  public:
+    explicit Decoration(QWidget* line) : QAccessibleWidget(line, QAccessible::Separator) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.invisible = true;
+        return state;
+    }
+};
+
+QAccessibleInterface* Describe(const QString& className, QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget) {
+        return nullptr;
+    }
+    // The factory is asked for each class of an object, most derived first: answered once, for
+    // the class the object really is.
+    if (className != QLatin1StringView(object->metaObject()->className())) {
+        return nullptr;
+    }
+    if (widget->property(kResultProperty).toBool()) {
+        return new ResultField(static_cast<QLabel*>(widget));
+    }
+    if (qobject_cast<LineWidget*>(widget)) {
+        return new Decoration(widget);
+    }
+    if (widget->isWindow() && !qobject_cast<QDialog*>(widget) &&
+        widget->findChild<QWidget*>(QStringLiteral("client"), Qt::FindDirectChildrenOnly)) {
+        // A designed window is a window, not a plain container, and is named by its title.
+        return new QAccessibleWidget(widget, QAccessible::Window);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void InstallFormAccessibility() {
+    static const bool installed = [] {
+        QAccessible::installFactory(&Describe);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+void DescribeResult(QLabel* result, QLabel* label, const QString& unit) {
+    result->setProperty(kResultProperty, true);
+    // No mnemonic in a describing label: the buddy only relates the two for assistive technology.
+    label->setBuddy(result);
+    result->setAccessibleDescription(unit);
+}
+
+}  // namespace corvessa

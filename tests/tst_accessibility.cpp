@@ -1,0 +1,192 @@
+// What a screen reader finds in the four windows, through Qt's accessibility interface (the tree
+// Qt gives AT-SPI on Linux and UI Automation on Windows): each window by its role and title, each
+// result as read-only text named by its label, with its unit and the result as its value, and
+// nothing else named after a frame or left without a name.
+#include "main_window/form1.h"
+#include "support/menus.h"
+#include "support/windowtest.h"
+
+#include <QAccessible>
+#include <QAccessibleTextInterface>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace corvessa;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QAccessibleInterface* Accessible(QObject* object) {
+    return QAccessible::queryAccessibleInterface(object);
+}
+
+// What is wrong with the tree under `root` for a listener: objects a screen reader would announce
+// without a name, or by a frame's title although they are not the frame, and containers that do
+// not say what they are.
+QStringList TreeFaults(QAccessibleInterface* root, const QStringList& frameTitles) {
+    QStringList faults;
+    const QString where = root->object() ? root->object()->objectName() : QString();
+    const QAccessible::Role role = root->role();
+    const QString name = root->text(QAccessible::Name);
+    if (!root->state().invisible) {
+        const bool container =
+            role == QAccessible::Client && root->object()->objectName() == u"client"_s;
+        if (role == QAccessible::Client && !container) {
+            faults << where + u": a plain container"_s;
+        }
+        if (!container && role != QAccessible::MenuBar && role != QAccessible::Grouping &&
+            name.isEmpty()) {
+            faults << where + u": no name"_s;
+        }
+        if (role != QAccessible::Grouping && frameTitles.contains(name)) {
+            faults << where + u": named after its frame"_s;
+        }
+    }
+    for (int i = 0; i < root->childCount(); ++i) {
+        faults << TreeFaults(root->child(i), frameTitles);
+    }
+    return faults;
+}
+
+}  // namespace
+
+class tst_Accessibility : public WindowTest {
+    Q_OBJECT
+  private Q_SLOTS:
+    void windows_data();
+    void windows();
+    void results_data();
+    void results();
+    void decorationIsPassedOver();
+
+  private:
+    QWidget* open(const QString& window);
+};
+
+QWidget* tst_Accessibility::open(const QString& window) {
+    if (window == u"Form2"_s || window == u"Form3"_s) {
+        if (!ChooseMenuItem(main(), "convertitore", window == u"Form2"_s ? "cvkw" : "kwcv")) {
+            return nullptr;
+        }
+    } else if (window == u"frmAbout"_s) {
+        if (!ChooseMenuItem(main(), "x", "informazioni")) {
+            return nullptr;
+        }
+    }
+    QWidget* shown = nullptr;
+    return QTest::qWaitFor([&] { return (shown = ShownWindow(window)) != nullptr; }, 2000)
+               ? shown
+               : nullptr;
+}
+
+void tst_Accessibility::windows_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QAccessible::Role>("role");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Form1") << u"Form1"_s << QAccessible::Window
+                           << u"Calcolatore Corvessa - MORVAKEL"_s;
+    QTest::newRow("Form2") << u"Form2"_s << QAccessible::Window << u"Convertitore CV - Kw"_s;
+    QTest::newRow("Form3") << u"Form3"_s << QAccessible::Window << u"Convertitore Kw - CV"_s;
+    QTest::newRow("frmAbout") << u"frmAbout"_s << QAccessible::Dialog
+                              << u"Informazioni su Corvessa"_s;
+}
+
+void tst_Accessibility::windows() {
+    QFETCH(QString, window);
+    QFETCH(QAccessible::Role, role);
+    QFETCH(QString, name);
+    QWidget* shown = open(window);
+    QVERIFY(shown);
+    QAccessibleInterface* accessible = Accessible(shown);
+    QCOMPARE(accessible->role(), role);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QStringList frameTitles;
+    for (const QGroupBox* frame : shown->findChildren<QGroupBox*>()) {
+        frameTitles << frame->title();
+    }
+    QCOMPARE(TreeFaults(accessible, frameTitles).join(u"; "_s), QString());
+}
+
+void tst_Accessibility::results_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QStringList>("inputs");  // text box=text, typed before the calculation
+    QTest::addColumn<QString>("calculate");
+    QTest::newRow("Form1 CV") << u"Form1"_s << u"Label4"_s << u"Label3"_s
+                              << u"Il Trattore sviluppa una potenza di"_s << u"CV"_s
+                              << QStringList{u"Text1=1600"_s, u"Text2=2500"_s} << u"Command1"_s;
+    QTest::newRow("Form1 ratio") << u"Form1"_s << u"Label9"_s << u"Label8"_s
+                                 << u"Il rapporto peso/potenza del trattore è di"_s
+                                 << u"Kg per Cavallo"_s
+                                 << QStringList{u"Text3=3500"_s, u"Text4=72"_s} << u"Command3"_s;
+    QTest::newRow("Form2") << u"Form2"_s << u"Label3"_s << u"Label2"_s << u"I Kw sono"_s << u"Kw"_s
+                           << QStringList{u"Text1=100"_s} << u"Command3"_s;
+    QTest::newRow("Form3") << u"Form3"_s << u"Label3"_s << u"Label2"_s << u"I CV sono"_s << u"CV"_s
+                           << QStringList{u"Text1=100"_s} << u"Command3"_s;
+}
+
+void tst_Accessibility::results() {
+    QFETCH(QString, window);
+    QFETCH(QString, result);
+    QFETCH(QString, label);
+    QFETCH(QString, name);
+    QFETCH(QString, unit);
+    QFETCH(QStringList, inputs);
+    QFETCH(QString, calculate);
+    QWidget* shown = open(window);
+    QVERIFY(shown);
+    auto* field = child<QLabel>(shown, result.toLatin1().constData());
+    QAccessibleInterface* accessible = Accessible(field);
+    QCOMPARE(accessible->role(), QAccessible::EditableText);
+    QVERIFY(accessible->state().readOnly);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QCOMPARE(accessible->text(QAccessible::Description), unit);
+    // Labelled by its label first; a frame around it labels it too, as Qt has every frame do.
+    const auto labelledBy = accessible->relations(QAccessible::Label);
+    QVERIFY(!labelledBy.isEmpty());
+    QCOMPARE(labelledBy.first().first->object(),
+             child<QLabel>(shown, label.toLatin1().constData()));
+    const auto labels =
+        Accessible(labelledBy.first().first->object())->relations(QAccessible::Labelled);
+    QCOMPARE(labels.size(), 1);
+    QCOMPARE(labels.first().first->object(), field);
+
+    // Before a calculation the field is empty; after it, its value and its text are the result.
+    QCOMPARE(accessible->text(QAccessible::Value), QString());
+    QCOMPARE(accessible->textInterface()->characterCount(), 0);
+    for (const QString& input : inputs) {
+        TypeInto(child<QLineEdit>(shown, input.section(u'=', 0, 0).toLatin1().constData()),
+                 input.section(u'=', 1));
+    }
+    QTest::mouseClick(child<QPushButton>(shown, calculate.toLatin1().constData()), Qt::LeftButton);
+    QTRY_VERIFY(!field->text().isEmpty());
+    QCOMPARE(accessible->text(QAccessible::Value), field->text());
+    QAccessibleTextInterface* text = accessible->textInterface();
+    QCOMPARE(text->text(0, text->characterCount()), field->text());
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+}
+
+void tst_Accessibility::decorationIsPassedOver() {
+    QWidget* about = open(u"frmAbout"_s);
+    QVERIFY(about);
+    for (QWidget* window : {static_cast<QWidget*>(main()), about}) {
+        for (QWidget* control : window->findChildren<QWidget*>()) {
+            if (control->objectName().startsWith(u"Line"_s)) {
+                QVERIFY2(Accessible(control)->state().invisible, qPrintable(control->objectName()));
+            }
+        }
+    }
+    // The picture beside the title is named as the title is.
+    QAccessibleInterface* picture = Accessible(child<QLabel>(about, "picIcon"));
+    QCOMPARE(picture->role(), QAccessible::Graphic);
+    QCOMPARE(picture->text(QAccessible::Name), u"Corvessa"_s);
+}
+
+QTEST_MAIN(tst_Accessibility)
+#include "tst_accessibility.moc"
