@@ -1,0 +1,102 @@
+#!/usr/bin/python3
+# Uses Corvessa as a screen reader user does, over a real AT-SPI bus: finds the main window by its
+# role and title, types into the text boxes found by their labels, presses "Calcola CV", and reads
+# the result the way Orca reads a field: its role, name, description, state and text.
+# Usage (in a D-Bus session, on an X display): read_result.py PROGRAM
+import os
+import subprocess
+import sys
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+TITLE = "Calcolatore Corvessa - MORVAKEL"
+
+
+def walk(node):
+    yield node
+    for i in range(node.get_child_count()):
+        child = node.get_child_at_index(i)
+        if child is not None:
+            yield from walk(child)
+
+
+def find(root, role, name):
+    for node in walk(root):
+        if node.get_role_name() == role and node.get_name() == name:
+            return node
+    return None
+
+
+def main_window(program):
+    deadline = time.monotonic() + 30
+    while time.monotonic() < deadline:
+        if program.poll() is not None:
+            sys.exit(f"corvessa ended with status {program.returncode} before its window showed")
+        desktop = Atspi.get_desktop(0)
+        for i in range(desktop.get_child_count()):
+            application = desktop.get_child_at_index(i)
+            if application is None:
+                continue
+            for j in range(application.get_child_count()):
+                window = application.get_child_at_index(j)
+                if window is not None and window.get_name() == TITLE:
+                    return window
+        time.sleep(0.2)
+    sys.exit(f"no window named {TITLE!r} on the accessibility bus")
+
+
+def main():
+    environment = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    program = subprocess.Popen([sys.argv[1]], env=environment)
+    faults = []
+    try:
+        window = main_window(program)
+        if window.get_role_name() != "frame":
+            faults.append(f"the main window is a {window.get_role_name()!r}, not a 'frame'")
+        for label, text in (("Inserire la Cilindrata", "1600"),
+                            ("Inserire il regime di max potenza", "2500")):
+            box = find(window, "text", label)
+            if box is None:
+                sys.exit(f"no text box named {label!r}")
+            Atspi.EditableText.set_text_contents(box, text)
+        button = find(window, "push button", "Calcola CV")
+        if button is None:
+            sys.exit("no button named 'Calcola CV'")
+        Atspi.Action.do_action(button, 0)
+
+        name = "Il Trattore sviluppa una potenza di"
+        result = find(window, "text", name)
+        if result is None:
+            sys.exit(f"no read-only text named {name!r}: the result cannot be found by its label")
+        deadline = time.monotonic() + 10
+        shown = ""
+        while time.monotonic() < deadline and not shown:
+            shown = Atspi.Text.get_text(result, 0, Atspi.Text.get_character_count(result))
+            time.sleep(0.1)
+        if shown != "32.6620822676198":
+            faults.append(f"the result reads {shown!r}, not '32.6620822676198'")
+        if result.get_description() != "CV":
+            faults.append(f"the result's unit reads {result.get_description()!r}, not 'CV'")
+        if result.get_state_set().contains(Atspi.StateType.EDITABLE):
+            faults.append("the result is announced as editable")
+        labels = [target.get_name()
+                  for relation in result.get_relation_set()
+                  if relation.get_relation_type() == Atspi.RelationType.LABELLED_BY
+                  for target in (relation.get_target(k) for k in range(relation.get_n_targets()))]
+        if name not in [label.strip() for label in labels]:
+            faults.append(f"the result is labelled by {labels!r}, not by its label")
+    finally:
+        program.terminate()
+        program.wait(timeout=10)
+    for fault in faults:
+        print(fault, file=sys.stderr)
+    print("read over AT-SPI:", "faults" if faults else "as a listener needs")
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
