@@ -23,6 +23,7 @@ trap cleanup EXIT
 # Debian's formats do not allow: the only tags this run lets pass.
 unexplained=()
 if ! grep -q '^CORVESSA_MAINTAINER:STRING=.' build/package/CMakeCache.txt; then
+    # shellcheck disable=SC2054 # lintian takes its tags as one comma-separated argument
     unexplained=(--suppress-tags malformed-contact,syntax-error-in-debian-changelog)
 fi
 lintian -EvIL +pedantic --fail-on error,warning "${unexplained[@]}" "$deb"
