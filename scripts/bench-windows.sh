@@ -9,8 +9,6 @@ if [ "${1:-}" != --on-display ]; then
     scripts/lib/install-deps.sh python3 g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 xvfb
     CORVESSA_QT_WINDOWS=$(scripts/lib/windows-qt.sh)
     export CORVESSA_QT_WINDOWS
-    cmake --preset default >/dev/null
-    cmake --build --preset default --target corvessa_makeicons
     cmake --preset windows >/dev/null
     cmake --build --preset windows --target corvessa_startup_probe corvessa_bare_startup
     exec scripts/lib/with-display.sh -screen 0 1280x1024x24 -noreset -- "$0" --on-display

@@ -24,7 +24,6 @@ cp "$dark/shots/form1.png" docs/screenshots/form1-dark.png
 # The Windows build's main window, in a wine prefix of its own, a window of its own on the X server.
 CORVESSA_QT_WINDOWS=$(scripts/lib/windows-qt.sh)
 export CORVESSA_QT_WINDOWS
-cmake --build --preset default --target corvessa_makeicons
 cmake --preset windows
 cmake --build --preset windows --target corvessa
 # shellcheck disable=SC2016 # $0 is the inner shell's: the folder for the wine prefix

@@ -15,9 +15,6 @@ fi
 CORVESSA_QT_WINDOWS=$(scripts/lib/windows-qt.sh)
 export CORVESSA_QT_WINDOWS
 
-# The icons are made by the native build's tool.
-cmake --preset default >/dev/null
-cmake --build --preset default --target corvessa_makeicons
 cmake --preset windows
 cmake --build --preset windows
 

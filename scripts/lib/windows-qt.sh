@@ -12,13 +12,9 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 source=$PWD
 
-tag=$(head -n1 cmake/windows-qt.txt)
-if [ "$(id -u)" -eq 0 ]; then
-    cache_root=/var/cache/corvessa
-else
-    cache_root=${XDG_CACHE_HOME:-$HOME/.cache}/corvessa
-fi
-prefix=${CORVESSA_QT_WINDOWS:-$cache_root/qt-$tag}
+# CMake, among the packages every build needs, says where the cache is.
+scripts/lib/install-deps.sh >&2
+prefix=$(cmake -P cmake/windows-qt-folder.cmake)
 if [ -f "$prefix/.complete" ]; then
     echo "$prefix"
     exit 0
@@ -27,7 +23,7 @@ fi
 scripts/lib/install-deps.sh g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev libwine-dev \
     qt6-translations-l10n python3 >&2
 
-work=$cache_root/qt-$tag.work
+work=$prefix.work
 rm -rf "$work" "$prefix"
 mkdir -p "$work"
 cd "$work"
