@@ -113,6 +113,18 @@ void tst_NoDisplay::saysSoAndEnds_data() {
         << u"corvessa: la piattaforma grafica \"wayland\" richiesta da QT_QPA_PLATFORM non ha "
            u"potuto aprire il display Wayland \"corvessa-none\" indicato da WAYLAND_DISPLAY"_s
         << u"Could not load the Qt platform plugin \"wayland\""_s << false;
+    // X tried without DISPLAY: asked for, or after Wayland.
+    QTest::newRow("X asked for without DISPLAY")
+        << QStringList{u"QT_QPA_PLATFORM=xcb"_s} << none
+        << u"corvessa: la piattaforma grafica \"xcb\" richiesta da QT_QPA_PLATFORM non ha potuto "
+           u"aprire un display X (DISPLAY non è impostata)"_s
+        << u"could not connect to display"_s << false;
+    QTest::newRow("only WAYLAND_DISPLAY, where nothing listens")
+        << QStringList{u"WAYLAND_DISPLAY=corvessa-none"_s} << none
+        << u"corvessa: nessun display grafico trovato (non è stato possibile aprire il display "
+           u"Wayland \"corvessa-none\" indicato da WAYLAND_DISPLAY né un display X (DISPLAY non è "
+           u"impostata))"_s
+        << u"Failed to create wl_display"_s << false;
     // libwayland finds a display named by a bare name only in XDG_RUNTIME_DIR, whether a
     // compositor runs or not.
     QTest::newRow("Wayland without XDG_RUNTIME_DIR")
