@@ -3,8 +3,12 @@
 #include "about/sysinfo_unix.h"
 #include "support/scopedenvironment.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -118,7 +122,15 @@ void tst_PathSearch::programThatCannotStart() {
     if (!content.empty()) {
         WriteTool(path, content);
     }
+    // The process that could not become the tool is orphaned; a subreaper (a service manager, a
+    // desktop session) reaps it and reads its status: 127, "could not execute", as shells have it.
+    QCOMPARE(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const auto notSubreaper = qScopeGuard([] { ::prctl(PR_SET_CHILD_SUBREAPER, 0); });
     QVERIFY(!LaunchProgram(path));
+    int status = 0;
+    QVERIFY(QTest::qWaitFor([&] { return ::waitpid(-1, &status, WNOHANG) > 0; }, 5000));
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 127);
 }
 
 void tst_PathSearch::systemRefusesToStartIt_data() {

@@ -3,6 +3,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <vector>
@@ -17,7 +18,8 @@ struct Value {
     std::string bytes;
 };
 
-// A registry of keys under HKEY_LOCAL_MACHINE and the files that exist.
+// A registry of keys under HKEY_LOCAL_MACHINE and the files that exist. A failed open leaves the
+// caller's key as it was, as Windows does not promise to write it.
 class FixtureRegistry final : public RegistryServices {
   public:
     std::map<std::string, std::map<std::string, Value>> keys;
@@ -25,13 +27,13 @@ class FixtureRegistry final : public RegistryServices {
     std::vector<std::string> lookedUp;
     std::vector<std::uint32_t> accessAsked;
     int openKeys = 0;
+    int strayCloses = 0;  // keys closed that were not open
 
     long OpenKey(std::uint32_t root, const std::string& keyName, std::uint32_t options,
                  std::uint32_t access, RegistryKey& key) override {
         accessAsked.push_back(access);
         const auto found = keys.find(keyName);
         if (root != kHKeyLocalMachine || options != 0 || found == keys.end()) {
-            key = 0;
             return kRegistryNotFound;
         }
         key = reinterpret_cast<RegistryKey>(&found->second);
@@ -55,8 +57,13 @@ class FixtureRegistry final : public RegistryServices {
         return kRegistrySuccess;
     }
     void CloseKey(RegistryKey key) override {
-        if (key) {
+        const bool ours = std::any_of(keys.begin(), keys.end(), [key](const auto& entry) {
+            return reinterpret_cast<RegistryKey>(&entry.second) == key;
+        });
+        if (ours && openKeys > 0) {
             --openKeys;
+        } else {
+            ++strayCloses;
         }
     }
     std::string FindFile(const std::string& path) override {
@@ -162,7 +169,8 @@ void tst_SysInfo::getKeyValue() {
     std::string value = type == 3 ? "before" : "";
     QCOMPARE(GetKeyValue(registry, kHKeyLocalMachine, "K", "V", value), read);
     QCOMPARE(value, text);
-    QCOMPARE(registry.openKeys, 0);  // every key opened is closed
+    QCOMPARE(registry.openKeys, 0);     // every key opened is closed
+    QCOMPARE(registry.strayCloses, 0);  // and no other
 }
 
 void tst_SysInfo::launchSystemInfoTool_data() {
@@ -226,6 +234,7 @@ void tst_SysInfo::launchSystemInfoTool() {
     QCOMPARE(tool.launched, launched);
     QCOMPARE(registry.lookedUp, lookedUp);
     QCOMPARE(registry.openKeys, 0);
+    QCOMPARE(registry.strayCloses, 0);
     // A user who is not elevated may only read HKEY_LOCAL_MACHINE: asking for any other right
     // (KEY_READ is 0x20019) makes the key fail to open on a PC where the tool is there.
     QVERIFY(!registry.accessAsked.empty());

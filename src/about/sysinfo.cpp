@@ -53,8 +53,8 @@ bool GetKeyValue(RegistryServices& registry, std::uint32_t KeyRoot, const std::s
                  const std::string& SubKeyRef, std::string& KeyVal) {
     RegistryKey key = 0;
     if (registry.OpenKey(KeyRoot, KeyName, 0, kRegistryAccess, key) != kRegistrySuccess) {
+        // Nothing was opened: nothing to close, whatever the key holds.
         KeyVal.clear();
-        registry.CloseKey(key);
         return false;
     }
     std::vector<char> buffer(kValueBufferSize, '\0');
