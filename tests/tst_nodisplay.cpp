@@ -7,8 +7,13 @@
 #include <QFile>
 #include <QLibraryInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <xcb/xcb.h>
+
+#include <memory>
 
 using namespace corvessa;
 using namespace Qt::StringLiterals;
@@ -25,6 +30,7 @@ class tst_NoDisplay : public QObject {
     void screens_data();
     void screens();
     void passesOnHeldMessagesOnceAsLogged();
+    void namedToTheDesktop();
 };
 
 namespace {
@@ -428,6 +434,84 @@ void tst_NoDisplay::passesOnHeldMessagesOnceAsLogged() {
     QCOMPARE(message.line, 42);
     QCOMPARE(message.function, "Start()"_ba);
     QCOMPARE(message.text, u"tenuto"_s);
+}
+
+namespace {
+
+// A property of an X window as bytes; empty where it has none.
+QByteArray WindowProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property) {
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+            nullptr),
+        &std::free);
+    if (!reply) {
+        return {};
+    }
+    return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                      xcb_get_property_value_length(reply.get()));
+}
+
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, uint16_t(qstrlen(name)), name), nullptr),
+        &std::free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// The X11 class of the top-level window titled `title`, as a window manager and a task bar read
+// it: instance and class, each ended by a zero byte. Empty while there is no such window.
+QByteArray ClassOfWindowTitled(xcb_connection_t* connection, const QByteArray& title) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr), &std::free);
+    if (!tree) {
+        return {};
+    }
+    const xcb_atom_t name = Atom(connection, "_NET_WM_NAME");
+    const xcb_window_t* windows = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        if (WindowProperty(connection, windows[i], name) == title) {
+            return WindowProperty(connection, windows[i], XCB_ATOM_WM_CLASS);
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+// The program's windows carry its name to the desktop: the X11 class by which a window manager
+// and a task bar group its windows and find its icon.
+void tst_NoDisplay::namedToTheDesktop() {
+    if (qEnvironmentVariableIsEmpty("CORVESSA_XVFB")) {
+        QSKIP("needs Xvfb, which the build did not find");
+    }
+    const QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    const XServer server({u"-screen"_s, u"0"_s, u"1024x768x24"_s});
+    QVERIFY2(!server.display().isEmpty(), "the private X server did not start");
+    QProcess program;
+    program.setProcessEnvironment(StartEnvironment(
+        runtime.path(), {u"DISPLAY="_s + server.display(), u"QT_QPA_PLATFORM=xcb"_s}));
+    program.start(qEnvironmentVariable("CORVESSA_PROGRAM"), {});
+    const auto stop = qScopeGuard([&] {
+        program.kill();
+        program.waitForFinished();
+    });
+    xcb_connection_t* connection = xcb_connect(server.display().toLocal8Bit().constData(), nullptr);
+    const auto disconnect = qScopeGuard([&] { xcb_disconnect(connection); });
+    QVERIFY(!xcb_connection_has_error(connection));
+    QByteArray shown;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     shown = ClassOfWindowTitled(connection, "Calcolatore Corvessa - MORVAKEL");
+                     return !shown.isEmpty() || program.state() == QProcess::NotRunning;
+                 },
+                 10000),
+             "the main window did not appear on the X server");
+    QCOMPARE(shown, QByteArray("corvessa\0Corvessa\0", 18));
 }
 
 QTEST_APPLESS_MAIN(tst_NoDisplay)

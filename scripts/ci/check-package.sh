@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package, checks it with lintian, validates its desktop entry and AppStream
 # metadata, installs it on this machine, and checks that the installed program starts and stays
-# up, on the offscreen platform and under a headless Wayland compositor.
+# up, on the offscreen platform and under a headless Wayland compositor, naming its desktop entry.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 scripts/lib/install-deps.sh desktop-file-utils appstream lintian weston qt6-wayland
@@ -66,6 +66,11 @@ done
 WAYLAND_DISPLAY=corvessa-check QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client stays_up
 grep -q 'xdg_toplevel@[0-9]*\.set_title("Calcolatore Corvessa - MORVAKEL")' "$runtime/stderr" || {
     echo "no main window under Wayland" >&2
+    exit 1
+}
+# The app id by which a Wayland shell matches the window to its desktop entry and icon.
+grep -q 'xdg_toplevel@[0-9]*\.set_app_id("it\.morvakel\.corvessa")' "$runtime/stderr" || {
+    echo "the main window does not name its desktop entry under Wayland" >&2
     exit 1
 }
 if grep -v '^\[' "$runtime/stderr" | grep -q .; then
