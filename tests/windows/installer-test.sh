@@ -1,37 +1,8 @@
 #!/usr/bin/env bash
 # Tries the Windows setup and the portable zip as users would, in fresh wine prefixes, on the
-# display in CORVESSA_WINE_DISPLAY (a private Xvfb). One part at a time, each a CTest test of its
-# own (tests/windows/CMakeLists.txt):
-#   installed    the sizes of the setup, the zip and the installed folder; a silent install (files,
-#                licences, Start menu entry, Add/Remove Programs entry); the installed program
-#                started on its own, System Info in its About window starting the program the
-#                registry names; setup and uninstaller against the running program (silent, they
-#                change nothing and exit 2; interactive, the setup asks to close the copy it names)
-#   updates      an older version with a file the newer one no longer ships, replaced by this one
-#                in the same folder, then moved to a second folder (one installation, one entry
-#                left); an older setup over it refused; a user's own files kept; a silent
-#                uninstall that leaves nothing of ours
-#   interrupted  the setup itself killed while it unpacks and while it installs leaves one version
-#                whole; a rerun completes it (setup-crash-test.sh stops its file work after every
-#                step)
-#   locked       a file held open without sharing: the update fails, silent or interactive, and
-#                leaves the older version whole; so does a silent uninstall
-#   folders      folders that are not the setup's refused; /D= in the forms quoting gives
-#   spellings    the installation's own folder, Windows' folder and the other kind's installation
-#                spelt with \\?\, through wine's Z: drive and with "/": the same folders, the same
-#                rules; a copy started through another spelling counts as running
-#   lists        names in the list of installed files that are patterns, or lead through a link,
-#                remove nothing of the user's; a link or a stray file as the work folder
-#   legacy       an installation of the setup of commit 8b14325 (no list of files) updated in
-#                place, and moved to another folder
-#   together     a second setup while one runs
-#   per_user     an install and uninstall for the current user: nothing under HKLM or Program
-#                Files; beside an installation for all users, which it leaves alone
-#   interactive  an install from the keyboard through every page, the finish page starting the
-#                program; the uninstaller's pages
-#   portable     the zip unpacked in a folder whose name has a space and a non-ASCII letter,
-#                started from there without writing to the registry; running, it does not stop a
-#                setup
+# display in CORVESSA_WINE_DISPLAY (a private Xvfb). One part at a time: each is a function
+# part_NAME below, with what it tries written above it, and CMake registers a CTest test
+# installer_NAME for each function it finds here (tests/windows/CMakeLists.txt).
 # Usage: installer-test.sh PART WINDOWS_BUILD_FOLDER
 set -euo pipefail
 part=$1
@@ -129,15 +100,16 @@ wait_until_started() {
 }
 # In the setup that has just been started, Enter on each page (found by a text only it shows) up
 # to Installa: Avanti, Accetto, Avanti (whom for: the default, all users, as wine's user is an
-# administrator), Installa. Its window is in $page.
+# administrator), Installa. Gives the setup's window.
 install_from_the_keyboard() {
-    local text
+    local text page
     page=$(wait_for_window '^Installazione di Corvessa' 60) && [ -n "$page" ] || fail "the setup did not open"
     for text in "^Questo programma installerà Corvessa" "^Accordo di licenza$" \
         "^Per chi installare$" "^Selezione cartella installazione$"; do
         wait_for_text Installazione "$text"
-        xdotool windowfocus --sync "$page" key Return
+        xdotool windowfocus --sync "$page" key Return >&2
     done
+    echo "$page"
 }
 close_all() {
     wineserver -k 2>/dev/null || true
@@ -172,10 +144,13 @@ whole_version() {
     done < <(cd "$stage" && find . -type f)
     echo "$name"
 }
+# C:\A of the current prefix, where most parts install.
+folder_a() { echo "$WINEPREFIX/drive_c/A"; }
 # Installs 0.9.0 into C:\A of a fresh prefix, with a file of the user's beside it.
 install_old_into_a() {
     wine_new_prefix "$1"
-    a=$WINEPREFIX/drive_c/A
+    local a
+    a=$(folder_a)
     [ "$(exit_code "$old_setup" /S '/D=C:\A')" = 0 ] || fail "installing 0.9.0 failed"
     [ "$(whole_version "$a")" = 0.9.0 ] || fail "0.9.0 is not installed whole"
     echo "mie note" >"$a/appunti.txt"
@@ -183,6 +158,8 @@ install_old_into_a() {
 # The installation in C:\A is VERSION, whole, with the entry and Start menu entry that name it and
 # the user's file; no setup's half-done work is left unless "staging" follows.
 expect_whole_in_a() {
+    local a
+    a=$(folder_a)
     [ "$(whole_version "$a")" = "$1" ] || fail "C:\\A does not hold $1 whole: $(whole_version "$a")"
     [ "$(entry_value DisplayVersion)" = "$1" ] && [ "$(entry_value InstallLocation)" = 'C:\A' ] ||
         fail "the entry does not name $1 in C:\\A: $(entry)"
@@ -191,6 +168,11 @@ expect_whole_in_a() {
     [ "${2:-}" = staging ] || [ ! -e "$a/~corvessa-setup" ] || fail "the setup's work folder was left"
 }
 
+# The sizes of the setup, the zip and the installed folder; a silent install (files, licences,
+# Start menu entry, Add/Remove Programs entry); the installed program started on its own, System
+# Info in its About window starting the program the registry names; setup and uninstaller against
+# the running program (silent, they change nothing and exit 2; interactive, the setup asks to close
+# the copy it names).
 part_installed() {
     # --- Sizes: what users download, and what the installation takes.
     mib() { echo $((($1 + 1048575) / 1048576)); }
@@ -296,12 +278,17 @@ part_installed() {
     close_all
 }
 
+# An older version with a file the newer one no longer ships, replaced by this one in the same
+# folder, then moved to a second folder (one installation, one entry left); an older setup over it
+# refused; a user's own files kept; a silent uninstall that leaves nothing of ours.
 part_updates() {
+    local a
     # --- Updates. An older version, built from a stage of its own with a file this one no longer
     # ships, is replaced in its folder; then the installation moves to a second folder.
     make_old_setup
 
     install_old_into_a "$work/prefix-update"
+    a=$(folder_a)
     b=$WINEPREFIX/drive_c/B
     [ "$(entry_value DisplayVersion)" = 0.9.0 ] || fail "0.9.0 not installed"
     [ "$(exit_code "$setup" /S)" = 0 ] || fail "the update failed"
@@ -341,12 +328,15 @@ part_updates() {
     close_all
 }
 
+# An install from the keyboard through every page, the finish page starting the program; the
+# uninstaller's pages.
 part_interactive() {
     # --- From the keyboard, through every page: welcome, licence, folder, progress, finish with
     # "Avvia Corvessa" ticked.
     wine_new_prefix "$work/prefix-interactive"
     wine "$setup" &
-    install_from_the_keyboard
+    local page
+    page=$(install_from_the_keyboard) || exit 1
     # The progress page goes on to the finish page by itself.
     wait_for_text Installazione "^Avvia Corvessa$" 120
     xdotool windowfocus --sync "$page" key Return  # Chiudi, with "Avvia Corvessa" ticked
@@ -369,6 +359,8 @@ part_interactive() {
     close_all
 }
 
+# The zip unpacked in a folder whose name has a space and a non-ASCII letter, started from there
+# without writing to the registry; running, it does not stop a setup.
 part_portable() {
     # --- The portable copy, unpacked where a path has a space and an accented letter.
     wine_new_prefix "$work/prefix-portable"
@@ -393,7 +385,10 @@ part_portable() {
     close_all
 }
 
+# The setup itself killed while it unpacks and while it installs leaves one version whole; a rerun
+# completes it (setup-crash-test.sh stops its file work after every step).
 part_interrupted() {
+    local a
     # --- The setup itself killed (as by a power cut or the task manager) while it unpacks the
     # new version into its temporary folder, and while it writes the new version's folder. The
     # folder holds one version whole, named by the entry, and the next run completes the update.
@@ -401,6 +396,7 @@ part_interrupted() {
     local moment whole temp
     for moment in unpacking installing; do
         install_old_into_a "$work/prefix-$moment"
+        a=$(folder_a)
         temp=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Temp
         wine "$setup" /S &
         for _ in $(seq 2000); do
@@ -423,12 +419,17 @@ part_interrupted() {
     done
 }
 
+# The installation's own folder, Windows' folder and the other kind's installation spelt with \\?\,
+# through wine's Z: drive and with "/": the same folders, the same rules; a copy started through
+# another spelling counts as running.
 part_spellings() {
+    local a
     # --- One folder, many spellings: \\?\, wine's Z: drive (the Unix root) and "/" name the
     # installation's own folder (an update in place, never a move that empties it), Windows' folder
     # and the other kind's installation (refused), and a relative folder is refused.
     make_old_setup
     install_old_into_a "$work/prefix"
+    a=$(folder_a)
     local c=$WINEPREFIX/drive_c spelling z windows_before
     z=$(wine_windows_path "$c")
     for spelling in '\\?\C:\A' "$z\\A" 'C:/A'; do
@@ -470,13 +471,15 @@ part_spellings() {
     close_all
 }
 
+# Names in the list of installed files that are patterns, or lead through a link, remove nothing of
+# the user's; a link or a stray file as the work folder.
 part_lists() {
     # --- The list of installed files, edited: patterns and names through a link remove nothing
     # of the user's and nothing outside; a link as the work folder, and a work folder holding a
     # user's file, are not the setup's.
     wine_new_prefix "$work/prefix"
-    local c=$WINEPREFIX/drive_c
-    a=$c/A
+    local c=$WINEPREFIX/drive_c a
+    a=$(folder_a)
     [ "$(exit_code "$setup" /S '/D=C:\A')" = 0 ] || fail "the install failed"
     mkdir -p "$c/Fuori" "$a/mydir"
     echo "fuori" >"$c/Fuori/dato.txt"
@@ -516,6 +519,8 @@ part_lists() {
     close_all
 }
 
+# An installation of the setup of commit 8b14325 (no list of files) updated in place, and moved to
+# another folder.
 part_legacy() {
     # --- The setup of commit 8b14325, which kept no list of files and whose uninstaller removes
     # the entries wholesale: its installation updated in place, and moved to another folder. No
@@ -562,12 +567,16 @@ part_legacy() {
     done
 }
 
+# A file held open without sharing: the update fails, silent or interactive, and leaves the older
+# version whole; so does a silent uninstall.
 part_locked() {
+    local a
     # --- A file held open without sharing, as virus scanners and backup tools do: the update
     # fails, silent with a non-zero exit code, interactive with the question, and leaves the older
     # version whole; once the file is free, it completes.
     make_old_setup
     install_old_into_a "$work/prefix"
+    a=$(folder_a)
     wine "$testhelper" hold 'C:\A\0.9.0\Qt6Widgets.dll' &
     for _ in $(seq 200); do
         [ -f "$a/0.9.0/Qt6Widgets.dll.held" ] && break
@@ -581,7 +590,7 @@ part_locked() {
 
     wine "$setup" &
     setup_pid=$!
-    install_from_the_keyboard
+    install_from_the_keyboard >/dev/null
     wait_for_text Installazione "^Non è possibile sostituire C:.A.0.9.0.Qt6Widgets.dll: il file è aperto"
     question=$(xdotool search --name '^Installazione di Corvessa' | tail -n1)
     xdotool windowfocus --sync "$question" key Escape
@@ -603,6 +612,7 @@ part_locked() {
     pass "with the file free, the update completes"
 }
 
+# Folders that are not the setup's refused; /D= in the forms quoting gives.
 part_folders() {
     # --- Folders that are not the setup's to take are refused (exit 2, nothing written); /D= in
     # the forms quoting gives installs exactly where it says.
@@ -630,7 +640,7 @@ part_folders() {
     pass "a drive's root, Windows, Program Files, another program's folder and a file are refused"
     # Interactive, the folder page says why and stays.
     wine "$setup" '/D=C:\windows' &
-    install_from_the_keyboard
+    install_from_the_keyboard >/dev/null
     wait_for_text Installazione "^Corvessa non può essere installato nella cartella di Windows"
     close_all
     [ "$(find "$c/windows" -maxdepth 1 | sort)" = "$windows_before" ] || fail "the Windows folder changed"
@@ -657,6 +667,7 @@ part_folders() {
     close_all
 }
 
+# A second setup while one runs.
 part_together() {
     # --- One setup at a time: while one shows its pages, a second one refuses (silent: exit 2);
     # interactive, it says why.
@@ -671,6 +682,8 @@ part_together() {
     close_all
 }
 
+# An install and uninstall for the current user: nothing under HKLM or Program Files; beside an
+# installation for all users, which it leaves alone.
 part_per_user() {
     # --- For the current user: nothing under HKLM or Program Files, everything in the user's
     # profile; no administrator rights asked, by the setup or its uninstaller.
@@ -723,11 +736,6 @@ part_per_user() {
     close_all
 }
 
-case $part in
-installed | updates | interactive | portable | interrupted | locked | folders | spellings | lists | \
-    legacy | together | per_user)
-    "part_$part"
-    ;;
-*) fail "no part \"$part\"" ;;
-esac
+declare -F "part_$part" >/dev/null || fail "no part \"$part\""
+"part_$part"
 pass "$part: passed"
