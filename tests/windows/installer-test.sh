@@ -169,10 +169,7 @@ expect_whole_in_a() {
 }
 
 # The sizes of the setup, the zip and the installed folder; a silent install (files, licences,
-# Start menu entry, Add/Remove Programs entry); the installed program started on its own, System
-# Info in its About window starting the program the registry names; setup and uninstaller against
-# the running program (silent, they change nothing and exit 2; interactive, the setup asks to close
-# the copy it names).
+# Start menu entry, Add/Remove Programs entry).
 part_installed() {
     # --- Sizes: what users download, and what the installation takes.
     mib() { echo $((($1 + 1048575) / 1048576)); }
@@ -224,6 +221,18 @@ part_installed() {
     [ $((size)) -gt $((installed_bytes / 1024 * 9 / 10)) ] && [ $((size)) -le $((installed_bytes / 1024)) ] ||
         fail "EstimatedSize $size KiB for $installed_bytes bytes"
     pass "installed"
+    close_all
+}
+
+# The installed program started on its own, System Info in its About window starting the program
+# the registry names; setup and uninstaller against the running program (silent, they change
+# nothing and exit 2; interactive, the setup asks to close the copy it names).
+part_running() {
+    wine_new_prefix "$work/prefix"
+    [ "$(exit_code "$setup" /S)" = 0 ] || fail "the silent install failed"
+    wineserver -w
+    local folder=$WINEPREFIX/drive_c/Program\ Files/Corvessa
+    local program=$folder/$version
 
     # --- The installed program on its own, System Info starting the program the registry names.
     cp "$standin" "$WINEPREFIX/drive_c/standin.exe"
