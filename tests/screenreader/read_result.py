@@ -26,7 +26,7 @@ def walk(node):
 
 def find(root, role, name):
     for node in walk(root):
-        if node.get_role_name() == role and node.get_name() == name:
+        if node.get_role() == role and node.get_name() == name:
             return node
     return None
 
@@ -55,21 +55,21 @@ def main():
     faults = []
     try:
         window = main_window(program)
-        if window.get_role_name() != "frame":
-            faults.append(f"the main window is a {window.get_role_name()!r}, not a 'frame'")
+        if window.get_role() != Atspi.Role.FRAME:
+            faults.append(f"the main window is a {window.get_role_name()!r}, not a frame")
         for label, text in (("Inserire la Cilindrata", "1600"),
                             ("Inserire il regime di max potenza", "2500")):
-            box = find(window, "text", label)
+            box = find(window, Atspi.Role.TEXT, label)
             if box is None:
                 sys.exit(f"no text box named {label!r}")
             Atspi.EditableText.set_text_contents(box, text)
-        button = find(window, "push button", "Calcola CV")
+        button = find(window, Atspi.Role.PUSH_BUTTON, "Calcola CV")
         if button is None:
             sys.exit("no button named 'Calcola CV'")
         Atspi.Action.do_action(button, 0)
 
         name = "Il Trattore sviluppa una potenza di"
-        result = find(window, "text", name)
+        result = find(window, Atspi.Role.TEXT, name)
         if result is None:
             sys.exit(f"no read-only text named {name!r}: the result cannot be found by its label")
         deadline = time.monotonic() + 10

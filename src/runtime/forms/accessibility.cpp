@@ -11,8 +11,22 @@
 namespace corvessa {
 namespace {
 
-// Marks a result field.
+// Mark a result field and a designed window.
 constexpr char kResultProperty[] = "corvessaResult";
+constexpr char kDesignedProperty[] = "corvessaDesigned";
+
+// A top-level widget that is not a dialog: a window where it is a designed one, else a plain
+// container as Qt has it. Decided each time it is asked, since Qt may describe the window before
+// it is built, or even before it is more than a QWidget, and keeps that description.
+class TopLevel : public QAccessibleWidget {
+  public:
+    explicit TopLevel(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Client) {}
+
+    QAccessible::Role role() const override {
+        return widget()->property(kDesignedProperty).toBool() ? QAccessible::Window
+                                                              : QAccessible::Client;
+    }
+};
 
 // A result field: read-only text whose value is the result, named by its label.
 class ResultField : public QAccessibleWidget, public QAccessibleTextInterface {
@@ -107,26 +121,37 @@ QAccessibleInterface* Describe(const QString& className, QObject* object) {
     if (qobject_cast<LineWidget*>(widget)) {
         return new Decoration(widget);
     }
-    if (widget->isWindow() && !qobject_cast<QDialog*>(widget) &&
-        widget->findChild<QWidget*>(QStringLiteral("client"), Qt::FindDirectChildrenOnly)) {
-        // A designed window is a window, not a plain container, and is named by its title.
-        return new QAccessibleWidget(widget, QAccessible::Window);
-    }
     return nullptr;
+}
+
+// Asked for the class QWidget itself, which only a top-level plain widget reaches among the
+// classes Qt describes: the others stop at their own class.
+QAccessibleInterface* DescribeTopLevel(const QString& className, QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget || className != u"QWidget" || !widget->isWindow() ||
+        qobject_cast<QDialog*>(widget)) {
+        return nullptr;
+    }
+    return new TopLevel(widget);
 }
 
 }  // namespace
 
-void InstallFormAccessibility() {
+void DescribeDesignedWindow(QWidget* window) {
     static const bool installed = [] {
+        QAccessible::installFactory(&DescribeTopLevel);
         QAccessible::installFactory(&Describe);
         return true;
     }();
     Q_UNUSED(installed);
+    window->setProperty(kDesignedProperty, true);
+}
+
+void MarkAsResult(QLabel* result) {
+    result->setProperty(kResultProperty, true);
 }
 
 void DescribeResult(QLabel* result, QLabel* label, const QString& unit) {
-    result->setProperty(kResultProperty, true);
     // No mnemonic in a describing label: the buddy only relates the two for assistive technology.
     label->setBuddy(result);
     result->setAccessibleDescription(unit);

@@ -6,11 +6,16 @@
 #include <QString>
 
 class QLabel;
+class QWidget;
 
 namespace corvessa {
 
-// Has Qt describe the designed windows and controls as above, from the first window on.
-void InstallFormAccessibility();
+// Has Qt describe `window`, a designed window being built, and its controls as above. Called
+// before anything of the window is set: Qt may ask for its description as soon as it has a title.
+void DescribeDesignedWindow(QWidget* window);
+
+// `result`, just made, shows computed numbers: read-only text for assistive technology.
+void MarkAsResult(QLabel* result);
 
 // `result` shows a computed number: `label` says what it is, `unit` what it is counted in.
 void DescribeResult(QLabel* result, QLabel* label, const QString& unit);

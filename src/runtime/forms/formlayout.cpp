@@ -130,6 +130,7 @@ QWidget* CreateControl(const ControlDesign& item, QWidget* parent) {
         }
         case ControlKind::ResultLabel: {
             auto* label = new FittedLabel(QString(), parent);
+            MarkAsResult(label);
             label->setAlignment(Qt::AlignCenter);
             label->setFilled(true);
             // A result can be selected with the mouse and copied, without the field taking part
@@ -179,7 +180,7 @@ int TwipsToPixels(int twips, qreal dpi) {
 }
 
 void BuildForm(QWidget* window, const FormDesign& form, std::span<const ControlDesign> controls) {
-    InstallFormAccessibility();
+    DescribeDesignedWindow(window);
     window->setObjectName(QLatin1StringView(form.name));
     window->setWindowTitle(form.caption.toString());
     window->setWindowIcon(ApplicationIcon());
