@@ -89,7 +89,6 @@ target_compile_definitions(tst_closing PRIVATE CORVESSA_TEST_XCB)
 
 # On a real X server (a private Xvfb) the window system keeps its own copies of what windows
 # show, which the offscreen platform does not.
-find_program(XVFB Xvfb)
 if(XVFB)
     add_test(NAME tst_closing_xcb
              COMMAND ${PROJECT_SOURCE_DIR}/scripts/lib/with-display.sh -screen 0 1024x768x24 --

@@ -133,6 +133,8 @@ class DesignColours : public QObject {
         // The scheme's colours, from what the controls sit on: a control's own palette holds the
         // colours it was last given.
         const QPalette& scheme = Control<QWidget>(window_, "client")->palette();
+        const GroupColours window = ColoursOf(scheme, QPalette::Window);
+        const GroupColours field = ColoursOf(scheme, QPalette::Base);
         std::vector<std::pair<LineWidget*, GroupColours>> lines;
         for (const Item& item : items_) {
             QWidget* control = item.control;
@@ -149,8 +151,6 @@ class DesignColours : public QObject {
                 }
                 return colours;
             };
-            const GroupColours window = ColoursOf(scheme, QPalette::Window);
-            const GroupColours field = ColoursOf(scheme, QPalette::Base);
             switch (item.kind) {
                 case ControlKind::TextBox:
                     // Given as the field's own, the field colour is what every style fills the
