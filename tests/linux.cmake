@@ -25,10 +25,13 @@ set_tests_properties(tst_nodisplay PROPERTIES ENVIRONMENT
     "CORVESSA_PROGRAM=$<TARGET_FILE:corvessa>;CORVESSA_XVFB=${XVFB};CORVESSA_PATCHELF=${PATCHELF}")
 
 # Qt's classic Windows style draws a frame's caption in the colour its style option carries,
-# where Fusion, the style of the other runs, takes the palette's.
-add_test(NAME tst_colours_windows_style COMMAND tst_colours)
-set_tests_properties(tst_colours_windows_style PROPERTIES
-                     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_STYLE_OVERRIDE=windows")
+# where Fusion, the style of the other runs, takes the palette's; and it lays out a check box's
+# caption and focus frame in its own way.
+foreach(test tst_colours tst_formlayout)
+    add_test(NAME ${test}_windows_style COMMAND ${test})
+    set_tests_properties(${test}_windows_style PROPERTIES
+                         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_STYLE_OVERRIDE=windows")
+endforeach()
 
 # Long use; its memory check means nothing under the sanitizers, which keep freed memory.
 set_tests_properties(tst_soak PROPERTIES LABELS soak TIMEOUT 900)

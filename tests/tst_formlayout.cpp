@@ -1,10 +1,13 @@
 // The fixed-layout form engine: captions that cannot fit shrink to a floor and no further, keeping
-// a legible, if clipped, caption; the focus follows the tab column whatever the rows' order.
+// a legible, if clipped, caption; a caption that shows whole, focus frame included, keeps its
+// designed size to the last pixel; the focus follows the tab column whatever the rows' order.
 #include "runtime/forms/designwidgets.h"
 #include "runtime/forms/formlayout.h"
 #include "support/windowchecks.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QTest>
 
 using namespace corvessa;
@@ -15,6 +18,8 @@ class tst_FormLayout : public QObject {
   private Q_SLOTS:
     void captionStopsShrinkingAtTheFloor_data();
     void captionStopsShrinkingAtTheFloor();
+    void captionKeepsItsSizeWhileItShowsWhole_data();
+    void captionKeepsItsSizeWhileItShowsWhole();
     void focusFollowsTheTabColumn();
 };
 
@@ -41,6 +46,79 @@ void tst_FormLayout::captionStopsShrinkingAtTheFloor() {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(DrawnFont(child<QWidget>(&window, "Control")), drawn);
+}
+
+namespace {
+
+// A check box or option button as the user sees it after tabbing to it, focus frame and all, in
+// `font` at `width` pixels.
+QImage DrawnWithTheFocus(ControlKind kind, const QString& caption, const QFont& font, int width,
+                         int height, bool focused = true) {
+    QWidget window;
+    QAbstractButton* button = kind == ControlKind::CheckBox
+                                  ? static_cast<QAbstractButton*>(new QCheckBox(caption, &window))
+                                  : new QRadioButton(caption, &window);
+    button->setFont(font);
+    button->setGeometry(0, 0, width, height);
+    window.resize(width + 10, height);
+    window.show();
+    if (!QTest::qWaitForWindowActive(&window)) {
+        return {};
+    }
+    // Activating the window focused the button without a frame; the frame is for the keyboard.
+    button->clearFocus();
+    if (focused) {
+        button->setFocus(Qt::TabFocusReason);
+        window.setAttribute(Qt::WA_KeyboardFocusChange);
+    }
+    return button->grab().toImage();
+}
+
+}  // namespace
+
+void tst_FormLayout::captionKeepsItsSizeWhileItShowsWhole_data() {
+    QTest::addColumn<ControlKind>("kind");
+    QTest::newRow("check box") << ControlKind::CheckBox;
+    QTest::newRow("option button") << ControlKind::OptionButton;
+}
+
+void tst_FormLayout::captionKeepsItsSizeWhileItShowsWhole() {
+    QFETCH(ControlKind, kind);
+    const QString caption = u"Turbocompresso"_s;
+    const QFont font = DesignFont(FontKind::Bold);
+    const int height = 30;
+    // The narrowest width at which nothing of the caption or its focus frame is cut off: drawn
+    // there, the control looks exactly as it does with room to spare.
+    const auto whole = [&](int width) {
+        const QImage roomy = DrawnWithTheFocus(kind, caption, font, width + 40, height);
+        return DrawnWithTheFocus(kind, caption, font, width, height) ==
+               roomy.copy(0, 0, width, height);
+    };
+    // The focus frame is drawn, or the check below would not see its last pixel.
+    QVERIFY(DrawnWithTheFocus(kind, caption, font, 200, height, true) !=
+            DrawnWithTheFocus(kind, caption, font, 200, height, false));
+    int narrowest = QFontMetrics(font).horizontalAdvance(caption);
+    while (!whole(narrowest) && narrowest < 300) {
+        ++narrowest;
+    }
+    QVERIFY2(narrowest < 300, "the caption never shows whole");
+
+    QWidget window;
+    const qreal dpi = window.screen()->logicalDotsPerInchX();
+    const auto built = [&](int width) {
+        const ControlDesign controls[] = {
+            {"Control", kind, nullptr, caption, 15, 15, int(std::lround(width * 1440 / dpi)),
+             height * 15, FontKind::Bold, 0},
+        };
+        auto form = std::make_unique<QWidget>();
+        BuildForm(form.get(), {"Form", u"Prova", {6000, 1500}, {0, 0}}, controls);
+        auto* control = child<QWidget>(form.get(), "Control");
+        return std::pair{control->width(), DrawnFont(control)};
+    };
+    QCOMPARE(built(narrowest), std::pair(narrowest, u"8.25 bold"_s));
+    const auto [width, drawn] = built(narrowest - 1);
+    QCOMPARE(width, narrowest - 1);
+    QVERIFY2(drawn != u"8.25 bold"_s, "a caption cut off by a pixel keeps its designed size");
 }
 
 void tst_FormLayout::focusFollowsTheTabColumn() {

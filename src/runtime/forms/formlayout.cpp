@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -64,20 +65,24 @@ bool CaptionFits(const QWidget* control, const QFont& font) {
     if (!button) {
         return true;
     }
-    const int textWidth = metrics.horizontalAdvance(QString(button->text()).remove(u'&'));
     int needed = 0;
     if (qobject_cast<const QPushButton*>(button)) {
-        needed = textWidth + 2 * style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+        needed = metrics.horizontalAdvance(QString(button->text()).remove(u'&')) +
+                 2 * style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
     } else {
-        const bool check = qobject_cast<const QCheckBox*>(button);
-        needed = textWidth +
-                 style->pixelMetric(
-                     check ? QStyle::PM_IndicatorWidth : QStyle::PM_ExclusiveIndicatorWidth,
-                     nullptr, button) +
-                 style->pixelMetric(
-                     check ? QStyle::PM_CheckBoxLabelSpacing : QStyle::PM_RadioButtonLabelSpacing,
-                     nullptr, button) +
-                 2;  // the focus rectangle around the text
+        // Up to the right edge of the focus frame around the caption, as the style lays it out
+        // with room to spare: a control any narrower cuts the frame off when tabbed to.
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.fontMetrics = metrics;
+        option.text = button->text();
+        option.direction = Qt::LeftToRight;
+        option.rect = QRect(0, 0, QWIDGETSIZE_MAX, button->height());
+        option.state |= QStyle::State_HasFocus;
+        const QStyle::SubElement focusFrame = qobject_cast<const QCheckBox*>(button)
+                                                  ? QStyle::SE_CheckBoxFocusRect
+                                                  : QStyle::SE_RadioButtonFocusRect;
+        needed = style->subElementRect(focusFrame, &option, button).right() + 1;
     }
     return needed <= button->width() && metrics.height() <= button->height();
 }
