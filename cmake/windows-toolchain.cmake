@@ -8,6 +8,10 @@ set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 
+# CMake reads this file again for each of its own test builds (compiler checks, Qt's feature
+# checks), where only the variables named here are set.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES CORVESSA_BUILDING_QT CORVESSA_QT_WINDOWS)
+
 if(NOT CORVESSA_BUILDING_QT)
     if(NOT CORVESSA_QT_WINDOWS)
         include("${CMAKE_CURRENT_LIST_DIR}/windows-qt-folder.cmake")
