@@ -38,11 +38,7 @@ class tst_About : public WindowTest {
 };
 
 frmAbout* tst_About::open() {
-    if (!ChooseMenuItem(main(), "x", "informazioni")) {
-        return nullptr;
-    }
-    const auto active = [] { return qobject_cast<frmAbout*>(QApplication::activeWindow()); };
-    return QTest::qWaitFor([&] { return active() != nullptr; }) ? active() : nullptr;
+    return qobject_cast<frmAbout*>(OpenFromMenu(main(), "x", "informazioni", u"frmAbout"_s));
 }
 
 void tst_About::design() {
@@ -148,7 +144,7 @@ void tst_About::closesFromTheKeyboard() {
     QPointer<frmAbout> about = open();
     QVERIFY(about);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
-    QTRY_VERIFY(!about);
+    QTRY_VERIFY_WITH_TIMEOUT(!about, Promptly());
     QCOMPARE(OpenWindows(), QStringList{u"Form1"_s});
     QVERIFY(boxes().seen().isEmpty());
 }
@@ -159,7 +155,7 @@ void tst_About::enterOnSystemInfoPressesIt() {
     auto* sysInfo = child<QPushButton>(about, "cmdSysInfo");
     sysInfo->setFocus();
     QTest::keyClick(sysInfo, Qt::Key_Return);
-    QTRY_COMPARE(boxes().seen().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes().seen().size(), 1, Promptly());
     QVERIFY(about && about->isVisible());
 }
 
@@ -168,7 +164,7 @@ void tst_About::showingAgainDoesNotReload() {
     QVERIFY(about);
     about->setWindowTitle(u"changed"_s);
     main()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(main()));
+    QVERIFY(QTest::qWaitForWindowActive(main(), Promptly()));
     QCOMPARE(open(), about);
     QCOMPARE(about->windowTitle(), u"changed"_s);
 }
@@ -177,7 +173,7 @@ void tst_About::isModeless() {
     QVERIFY(open());
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     main()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(main()));
+    QVERIFY(QTest::qWaitForWindowActive(main(), Promptly()));
     TypeInto(child<QLineEdit>(main(), "Text3"), u"3500"_s);
     TypeInto(child<QLineEdit>(main(), "Text4"), u"72"_s);
     QTest::mouseClick(child<QPushButton>(main(), "Command3"), Qt::LeftButton);
@@ -227,9 +223,10 @@ void tst_About::systemInfo() {
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(tool + u".ran"_s), 10000);
         QVERIFY(boxes().seen().isEmpty());
     } else {
-        QTRY_COMPARE(
+        QTRY_COMPARE_WITH_TIMEOUT(
             boxes().texts(),
-            QStringList{u"Le informazioni sul sistema non sono disponibili in questa fase"_s});
+            QStringList{u"Le informazioni sul sistema non sono disponibili in questa fase"_s},
+            Promptly());
         // Refused before anything was started.
         QVERIFY(!QFile::exists(tool + u".ran"_s));
     }
@@ -278,9 +275,10 @@ void tst_About::systemInfo() {
         QTRY_VERIFY(QFile::exists(toolPath + u".ran"_s));
         QVERIFY(boxes().seen().isEmpty());
     } else {
-        QTRY_COMPARE(
+        QTRY_COMPARE_WITH_TIMEOUT(
             boxes().texts(),
-            QStringList{u"Le informazioni sul sistema non sono disponibili in questa fase"_s});
+            QStringList{u"Le informazioni sul sistema non sono disponibili in questa fase"_s},
+            Promptly());
         QCOMPARE(boxes().seen().first().title, u"Corvessa"_s);
     }
     QVERIFY(about && about->isVisible());

@@ -68,18 +68,12 @@ class tst_Accessibility : public WindowTest {
 
 QWidget* tst_Accessibility::open(const QString& window) {
     if (window == u"Form2"_s || window == u"Form3"_s) {
-        if (!ChooseMenuItem(main(), "convertitore", window == u"Form2"_s ? "cvkw" : "kwcv")) {
-            return nullptr;
-        }
-    } else if (window == u"frmAbout"_s) {
-        if (!ChooseMenuItem(main(), "x", "informazioni")) {
-            return nullptr;
-        }
+        return OpenFromMenu(main(), "convertitore", window == u"Form2"_s ? "cvkw" : "kwcv", window);
     }
-    QWidget* shown = nullptr;
-    return QTest::qWaitFor([&] { return (shown = ShownWindow(window)) != nullptr; }, 2000)
-               ? shown
-               : nullptr;
+    if (window == u"frmAbout"_s) {
+        return OpenFromMenu(main(), "x", "informazioni", window);
+    }
+    return main();
 }
 
 void tst_Accessibility::windows_data() {
@@ -165,7 +159,7 @@ void tst_Accessibility::results() {
                  input.section(u'=', 1));
     }
     QTest::mouseClick(child<QPushButton>(shown, calculate.toLatin1().constData()), Qt::LeftButton);
-    QTRY_VERIFY(!field->text().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!field->text().isEmpty(), Promptly());
     QCOMPARE(accessible->text(QAccessible::Value), field->text());
     QAccessibleTextInterface* text = accessible->textInterface();
     QCOMPARE(text->text(0, text->characterCount()), field->text());

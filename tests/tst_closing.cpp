@@ -84,7 +84,7 @@ void tst_Closing::closedUnderItsMessageBox() {
     } else if (window == u"frmAbout"_s) {
         shown = ShowAbout();
     }
-    QVERIFY(QTest::qWaitForWindowActive(shown));
+    QVERIFY(QTest::qWaitForWindowActive(shown, Promptly()));
     QPointer<QWidget> target = shown;
 
     bool closedWhileShown = false;
@@ -107,7 +107,7 @@ void tst_Closing::closedUnderItsMessageBox() {
         QVERIFY(target);
         QCOMPARE(child<QLabel>(target, "Label4")->text(), u"0"_s);
     }
-    QTRY_VERIFY(!target);
+    QTRY_VERIFY_WITH_TIMEOUT(!target, Promptly());
     QCOMPARE(OpenWindows().contains(window), false);
 }
 
@@ -137,7 +137,7 @@ void tst_Closing::destroyedByAnotherClientUnderItsMessageBox() {
         ShowConverter(ConverterKind::CvToKw);  // another window, which stays open
     QVERIFY(QTest::qWaitForWindowExposed(converter));
     main()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(main()));
+    QVERIFY(QTest::qWaitForWindowActive(main(), Promptly()));
     QPointer<QWidget> target = main();
     DestroyNotices notices(xcb_window_t(main()->winId()));
     QCoreApplication::instance()->installNativeEventFilter(&notices);
@@ -153,7 +153,7 @@ void tst_Closing::destroyedByAnotherClientUnderItsMessageBox() {
     QTest::mouseClick(child<QPushButton>(main(), "Command1"), Qt::LeftButton);
     QCoreApplication::instance()->removeNativeEventFilter(&notices);
     // Closed like the close box closes it, once the box is answered; the converter stays.
-    QTRY_VERIFY(!target);
+    QTRY_VERIFY_WITH_TIMEOUT(!target, Promptly());
     QCOMPARE(OpenWindows(), QStringList{u"Form2"_s});
     QVERIFY(converter);
 #else

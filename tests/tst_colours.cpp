@@ -168,12 +168,11 @@ void tst_Colours::fillMainWindow() {
 
 void tst_Colours::openAndFill(const char* menu, const char* item, const QString& window,
                               const QString& input) {
-    QVERIFY(ChooseMenuItem(main(), menu, item));
-    QVERIFY(QTest::qWaitFor(
-        [&] { return ShownWindow(window) && ShownWindow(window)->isActiveWindow(); }));
+    QWidget* opened = OpenFromMenu(main(), menu, item, window);
+    QVERIFY(opened);
     if (!input.isEmpty()) {
-        TypeInto(child<QLineEdit>(ShownWindow(window), "Text1"), input);
-        QTest::mouseClick(child<QPushButton>(ShownWindow(window), "Command3"), Qt::LeftButton);
+        TypeInto(child<QLineEdit>(opened, "Text1"), input);
+        QTest::mouseClick(child<QPushButton>(opened, "Command3"), Qt::LeftButton);
     }
 }
 
@@ -238,6 +237,9 @@ void tst_Colours::inEveryScheme() {
     fillMainWindow();
     openAndFill("convertitore", "cvkw", u"Form2"_s, u"100"_s);
     openAndFill("x", "informazioni", u"frmAbout"_s, QString());
+    if (QTest::currentTestFailed()) {
+        return;
+    }
 
     highContrastOn = highContrast;
     SetHighContrastProbe([] { return highContrastOn; });
@@ -245,6 +247,9 @@ void tst_Colours::inEveryScheme() {
     // Set as a property: the Windows build's Qt has no style sheets, and ignores it.
     qApp->setProperty("styleSheet", styleSheet);
     openAndFill("convertitore", "kwcv", u"Form3"_s, u"100"_s);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     // The new palette reaches the controls in posted events, and their colours follow it in the
     // next round.
     QCoreApplication::sendPostedEvents();
@@ -255,7 +260,7 @@ void tst_Colours::inEveryScheme() {
     QStringList found;
     for (const QString& name : {u"Form1"_s, u"Form2"_s, u"Form3"_s, u"frmAbout"_s}) {
         ShownWindow(name)->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(ShownWindow(name)));
+        QVERIFY(QTest::qWaitForWindowActive(ShownWindow(name), Promptly()));
         for (const QString& fault : faults(palette, expect)) {
             found << name + u" has the focus: "_s + fault;
         }
@@ -264,7 +269,7 @@ void tst_Colours::inEveryScheme() {
     QWidget other;
     other.show();
     other.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(QTest::qWaitForWindowActive(&other, Promptly()));
     QCOMPARE(faults(palette, expect).join(u"; "_s), QString());
 }
 
@@ -357,6 +362,9 @@ void tst_Colours::inTheSystemScheme() {
     openAndFill("convertitore", "cvkw", u"Form2"_s, u"100"_s);
     openAndFill("convertitore", "kwcv", u"Form3"_s, u"100"_s);
     openAndFill("x", "informazioni", u"frmAbout"_s, QString());
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     QCOMPARE(
         faults(QApplication::palette(), highContrast ? Expect::SchemeColours : Expect::Readable)
             .join(u"; "_s),

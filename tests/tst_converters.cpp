@@ -50,12 +50,8 @@ const QLocale kC = QLocale::c();
 }  // namespace
 
 ConverterForm* tst_Converters::open(const QString& form) {
-    const bool toKw = form == u"Form2"_s;
-    if (!ChooseMenuItem(main(), "convertitore", toKw ? "cvkw" : "kwcv")) {
-        return nullptr;
-    }
-    auto* converter = qobject_cast<ConverterForm*>(ShownWindow(form));
-    return converter && QTest::qWaitForWindowActive(converter) ? converter : nullptr;
+    return qobject_cast<ConverterForm*>(
+        OpenFromMenu(main(), "convertitore", form == u"Form2"_s ? "cvkw" : "kwcv", form));
 }
 
 void tst_Converters::design_data() {
@@ -179,7 +175,7 @@ void tst_Converters::enterPressesTheFocusedButton() {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QTRY_COMPARE(child<QLabel>(window, "Label3")->text(), result);
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(window, "Label3")->text(), result, Promptly());
 }
 
 void tst_Converters::convert_data() {
@@ -281,13 +277,13 @@ void tst_Converters::clear() {
     auto* result = child<QLabel>(window, "Label3");
     TypeInto(input, u"100"_s);
     QTest::keyClick(window, Qt::Key_C, Qt::AltModifier);
-    QTRY_VERIFY(!result->text().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!result->text().isEmpty(), Promptly());
     // The order in which the fields are emptied, as a change signal sees it.
     QString resultWhenInputEmptied = u"(not emptied)"_s;
     const auto watch = connect(input, &QLineEdit::textChanged, this,
                                [&] { resultWhenInputEmptied = result->text(); });
     QTest::keyClick(window, Qt::Key_N, Qt::AltModifier);
-    QTRY_COMPARE(result->text(), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(result->text(), QString(), Promptly());
     disconnect(watch);
     QCOMPARE(input->text(), QString());
     QCOMPARE(resultWhenInputEmptied.isEmpty(), resultFirst);
@@ -301,7 +297,7 @@ void tst_Converters::showingAgainKeepsTheWindow() {
     ConverterForm* form3 = open(u"Form3"_s);
     QVERIFY(form3);
     main()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(main()));
+    QVERIFY(QTest::qWaitForWindowActive(main(), Promptly()));
     QCOMPARE(open(u"Form2"_s), form2);
     QCOMPARE(OpenWindows(), (QStringList{u"Form1"_s, u"Form2"_s, u"Form3"_s}));
     QCOMPARE(QApplication::activeWindow(), form2);
@@ -333,7 +329,7 @@ void tst_Converters::closedIsDestroyed() {
     QVERIFY(reopened);
     QVERIFY(reopened != window);
     QCOMPARE(child<QLineEdit>(reopened, "Text1")->text(), QString());
-    QTRY_VERIFY(!window);
+    QTRY_VERIFY_WITH_TIMEOUT(!window, Promptly());
     QCOMPARE(OpenWindows(), (QStringList{u"Form1"_s, form}));
 }
 

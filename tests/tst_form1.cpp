@@ -280,9 +280,9 @@ void tst_Form1::accessKeysPressButtons() {
     type("Text3", u"3500"_s);
     type("Text4", u"72"_s);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
-    QTRY_COMPARE(child<QLabel>("Label9")->text(), u"48.6111111111111"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("Label9")->text(), u"48.6111111111111"_s, Promptly());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
-    QTRY_COMPARE(child<QLabel>("Label9")->text(), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("Label9")->text(), QString(), Promptly());
     QCOMPARE(child<QLineEdit>("Text3")->text(), QString());
 
     // "&Calcola CV" shares its key with the menu "&Convertitore": one Alt+C calculates.
@@ -291,7 +291,8 @@ void tst_Form1::accessKeysPressButtons() {
     for (int press = 0; press < 2; ++press) {
         child<QLabel>("Label4")->clear();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
-        QTRY_COMPARE(child<QLabel>("Label4")->text(), u"32.6620822676198"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("Label4")->text(), u"32.6620822676198"_s,
+                                  Promptly());
         QVERIFY(!QApplication::activePopupWidget());
     }
     QCOMPARE(child<QLineEdit>("Text2")->text(), u"2500"_s);
@@ -333,22 +334,25 @@ void tst_Form1::menusOpenFromTheKeyboard() {
         // Alt alone gives the menu bar the keyboard.
         QTest::keyPress(QApplication::focusWidget(), Qt::Key_Alt, Qt::AltModifier);
         QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Alt);
-        QTRY_COMPARE(QApplication::focusWidget(), main()->findChild<QMenuBar*>());
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), main()->findChild<QMenuBar*>(),
+                                  Promptly());
         for (const int key : keys) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
         }
     }
     QMenu* popup = nullptr;
-    QTRY_VERIFY((popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+    QTRY_VERIFY_WITH_TIMEOUT((popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())),
+                             Promptly());
     QCOMPARE(popup->objectName(), menu);
     while (!popup->activeAction() || popup->activeAction()->objectName() != item) {
         QTest::keyClick(popup, Qt::Key_Down);
     }
     QTest::keyClick(popup, Qt::Key_Return);
     if (opened == u"Form1"_s) {
-        QTRY_COMPARE(child<QLabel>("Label4")->text(), u"32.6620822676198"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("Label4")->text(), u"32.6620822676198"_s,
+                                  Promptly());
     } else {
-        QTRY_VERIFY(ShownWindow(opened));
+        QTRY_VERIFY_WITH_TIMEOUT(ShownWindow(opened), Promptly());
         QVERIFY(child<QLabel>("Label4")->text().isEmpty());
     }
 }
@@ -380,7 +384,8 @@ void tst_Form1::enterPressesTheFocusedButton() {
     QCOMPARE(QApplication::focusWidget()->objectName(), button);
     child<QLabel>(label.toLatin1().constData())->setText(u"x"_s);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QTRY_COMPARE(child<QLabel>(label.toLatin1().constData())->text(), result);
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(label.toLatin1().constData())->text(), result,
+                              Promptly());
 }
 
 void tst_Form1::menuBar() {
@@ -509,7 +514,7 @@ void tst_Form1::computeCV() {
         QTest::mouseClick(child<QRadioButton>(option.toLatin1().constData()), Qt::LeftButton);
     }
     Run(via, "Command1", "file", "calcolacvmenu");
-    QTRY_COMPARE(child<QLabel>("Label4")->text(), result);
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("Label4")->text(), result, Promptly());
     QCOMPARE(boxes().texts(), messages);
     for (const MessageBoxes::Seen& box : boxes().seen()) {
         QCOMPARE(box.title, u"Corvessa"_s);
@@ -595,7 +600,7 @@ void tst_Form1::computeWeightPerCV() {
     type("Text3", weight);
     type("Text4", power);
     Run(via, "Command3", "file", "calcolarapportopp");
-    QTRY_COMPARE(boxes().texts(), messages);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes().texts(), messages, Promptly());
     QCOMPARE(child<QLabel>("Label9")->text(), result);
 }
 
@@ -638,7 +643,7 @@ void tst_Form1::clearFrame() {
         Run(via, "Command4", "modifica", "cancellapp");
     }
     for (const QString& name : cleared) {
-        QTRY_COMPARE(text(name), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(text(name), QString(), Promptly());
     }
     QStringList after;
     for (const QString& name : kept) {
@@ -659,11 +664,11 @@ void tst_Form1::exitClosesOnlyTheMainWindow_data() {
 void tst_Form1::exitClosesOnlyTheMainWindow() {
     QFETCH(Via, via);
     QVERIFY(ChooseMenuItem(main(), "convertitore", "cvkw"));
-    QTRY_COMPARE(OpenWindows(), (QStringList{u"Form1"_s, u"Form2"_s}));
+    QTRY_COMPARE_WITH_TIMEOUT(OpenWindows(), (QStringList{u"Form1"_s, u"Form2"_s}), Promptly());
     QPointer<Form1> form = main();
     main()->activateWindow();
     Run(via, "Command5", "file", "esci");
-    QTRY_VERIFY(!form);  // destroyed with its contents
+    QTRY_VERIFY_WITH_TIMEOUT(!form, Promptly());  // destroyed with its contents
     QCOMPARE(OpenWindows(), QStringList{u"Form2"_s});
 }
 

@@ -62,7 +62,7 @@ QImage DrawnWithTheFocus(ControlKind kind, const QString& caption, const QFont& 
     button->setGeometry(0, 0, width, height);
     window.resize(width + 10, height);
     window.show();
-    if (!QTest::qWaitForWindowActive(&window)) {
+    if (!QTest::qWaitForWindowActive(&window, Promptly())) {
         return {};
     }
     // Activating the window focused the button without a frame; the frame is for the keyboard.
@@ -135,7 +135,7 @@ void tst_FormLayout::focusFollowsTheTabColumn() {
     QWidget window;
     BuildForm(&window, {"Form", u"Prova", {2000, 2000}, {0, 0}}, controls);
     window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(QTest::qWaitForWindowActive(&window, Promptly()));
     child<QWidget>(&window, "First")->setFocus();
     QStringList visited{QApplication::focusWidget()->objectName()};
     for (int press = 0; press < 4; ++press) {

@@ -1,6 +1,9 @@
 // Chooses a window's menu items as a user does with the mouse.
 #include "menus.h"
 
+#include "windowchecks.h"
+
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -22,6 +25,7 @@ bool ChooseMenuItem(QWidget* window, const char* menu, const char* item) {
     auto* bar = window->findChild<QMenuBar*>();
     QAction* title = bar ? Find(bar->actions(), menu) : nullptr;
     if (!title || !title->menu()) {
+        qWarning("%s has no menu %s", qPrintable(window->objectName()), menu);
         return false;
     }
     // The pointer travels as a real one does: onto the title, then onto the item. A click alone
@@ -31,11 +35,13 @@ bool ChooseMenuItem(QWidget* window, const char* menu, const char* item) {
     QTest::mouseMove(bar, onTitle);
     QTest::mouseClick(bar, Qt::LeftButton, {}, onTitle);
     QMenu* popup = title->menu();
-    if (!QTest::qWaitFor([popup] { return popup->isVisible(); })) {
+    if (!QTest::qWaitFor([popup] { return popup->isVisible(); }, Promptly())) {
+        qWarning("the menu %s did not open when its title was clicked", menu);
         return false;
     }
     QAction* choice = Find(popup->actions(), item);
     if (!choice) {
+        qWarning("the menu %s has no item %s", menu, item);
         return false;
     }
     const QRect onItem = popup->actionGeometry(choice);
@@ -45,10 +51,33 @@ bool ChooseMenuItem(QWidget* window, const char* menu, const char* item) {
             QTest::mouseMove(popup, onItem.center());
             return popup->activeAction() == choice;
         },
-        1000);
+        Promptly());
     if (!highlighted) {
+        qWarning("the item %s of the menu %s was not highlighted under the pointer", item, menu);
         return false;
     }
     QTest::mouseClick(popup, Qt::LeftButton, {}, onItem.center());
     return true;
+}
+
+QWidget* OpenFromMenu(QWidget* window, const char* menu, const char* item, const QString& opened) {
+    if (!ChooseMenuItem(window, menu, item)) {
+        return nullptr;
+    }
+    QWidget* shown = nullptr;
+    if (QTest::qWaitFor(
+            [&] {
+                shown = ShownWindow(opened);
+                return shown && shown->isActiveWindow();
+            },
+            Promptly())) {
+        return shown;
+    }
+    const QWidget* active = QApplication::activeWindow();
+    qWarning("choosing %s in the menu %s: %s; open: %s; active: %s", item, menu,
+             shown ? "the window opened but did not become the active one"
+                   : qPrintable(opened + QStringLiteral(" did not open")),
+             qPrintable(OpenWindows().join(u", ")),
+             active ? qPrintable(active->objectName()) : "none");
+    return nullptr;
 }

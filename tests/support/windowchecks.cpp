@@ -41,6 +41,10 @@ QFont ShownFont(const QWidget* control) {
 
 }  // namespace
 
+int Promptly() {
+    return QGuiApplication::platformName() == u"offscreen"_s ? 1000 : 5000;
+}
+
 QRect DesignedPixels(const QWidget* control, const QRect& twips, int lineWidth) {
     const qreal dpi = control->screen()->logicalDotsPerInchY();
     const auto px = [dpi](int value) { return int(std::lround(value * dpi / 1440.0)); };

@@ -6,6 +6,12 @@
 #include <QStringList>
 #include <QWidget>
 
+// How long, in milliseconds, a test waits for what the windows do in answer to a click, a key or
+// a menu item. On the offscreen platform it is done within a few turns of the event loop; under
+// wine a window is activated through wine's own processes. Enough for a loaded machine and no
+// more, so that a fault fails in about the time the behaviour takes, not after many long waits.
+int Promptly();
+
 // A control of `window` by its designed name; the test ends when there is none.
 template <typename T>
 T* child(const QWidget* window, const char* name) {
