@@ -164,6 +164,19 @@ void tst_Accessibility::results() {
     QAccessibleTextInterface* text = accessible->textInterface();
     QCOMPARE(text->text(0, text->characterCount()), field->text());
     QCOMPARE(accessible->text(QAccessible::Name), name);
+
+    // Its text can be selected, as with the mouse, and a screen reader reads and sets the
+    // selection: the second to the fourth character, say, to copy the whole units.
+    QVERIFY(accessible->state().selectableText);
+    QCOMPARE(text->selectionCount(), 0);
+    text->setSelection(0, 1, 4);
+    QCOMPARE(field->selectedText(), field->text().mid(1, 3));
+    QCOMPARE(text->text(1, 4), field->text().mid(1, 3));
+    int start = -1;
+    int end = -1;
+    QCOMPARE(text->selectionCount(), 1);
+    text->selection(0, &start, &end);
+    QCOMPARE(std::pair(start, end), std::pair(1, 4));
 }
 
 void tst_Accessibility::decorationIsPassedOver() {
