@@ -1,12 +1,14 @@
 // The fixed-layout form engine: captions that cannot fit shrink to a floor and no further, keeping
-// a legible, if clipped, caption; a caption that shows whole, focus frame included, keeps its
-// designed size to the last pixel; the focus follows the tab column whatever the rows' order.
+// a legible, if clipped, caption; a caption that shows whole, focus frame included, and a label's
+// text that fits keep their designed size to the last pixel; the focus follows the tab column
+// whatever the rows' order.
 #include "runtime/forms/designwidgets.h"
 #include "runtime/forms/formlayout.h"
 #include "support/windowchecks.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QRadioButton>
 #include <QTest>
 
@@ -20,6 +22,7 @@ class tst_FormLayout : public QObject {
     void captionStopsShrinkingAtTheFloor();
     void captionKeepsItsSizeWhileItShowsWhole_data();
     void captionKeepsItsSizeWhileItShowsWhole();
+    void labelKeepsItsSizeWhileItsTextFits();
     void focusFollowsTheTabColumn();
 };
 
@@ -74,6 +77,20 @@ QImage DrawnWithTheFocus(ControlKind kind, const QString& caption, const QFont& 
     return button->grab().toImage();
 }
 
+// A control of `kind` with `caption`, designed `width` × `height` pixels in bold, as the form
+// engine builds it: its width in pixels and the font its caption is drawn in.
+std::pair<int, QString> Built(ControlKind kind, const QString& caption, int width, int height) {
+    QWidget form;
+    const qreal dpi = form.screen()->logicalDotsPerInchX();
+    const ControlDesign controls[] = {
+        {"Control", kind, nullptr, caption, 15, 15, int(std::lround(width * 1440 / dpi)),
+         int(std::lround(height * 1440 / dpi)), FontKind::Bold, 0},
+    };
+    BuildForm(&form, {"Form", u"Prova", {9000, 1500}, {0, 0}}, controls);
+    const auto* control = child<QWidget>(&form, "Control");
+    return {control->width(), DrawnFont(control)};
+}
+
 }  // namespace
 
 void tst_FormLayout::captionKeepsItsSizeWhileItShowsWhole_data() {
@@ -103,22 +120,22 @@ void tst_FormLayout::captionKeepsItsSizeWhileItShowsWhole() {
     }
     QVERIFY2(narrowest < 300, "the caption never shows whole");
 
-    QWidget window;
-    const qreal dpi = window.screen()->logicalDotsPerInchX();
-    const auto built = [&](int width) {
-        const ControlDesign controls[] = {
-            {"Control", kind, nullptr, caption, 15, 15, int(std::lround(width * 1440 / dpi)),
-             height * 15, FontKind::Bold, 0},
-        };
-        auto form = std::make_unique<QWidget>();
-        BuildForm(form.get(), {"Form", u"Prova", {6000, 1500}, {0, 0}}, controls);
-        auto* control = child<QWidget>(form.get(), "Control");
-        return std::pair{control->width(), DrawnFont(control)};
-    };
-    QCOMPARE(built(narrowest), std::pair(narrowest, u"8.25 bold"_s));
-    const auto [width, drawn] = built(narrowest - 1);
+    QCOMPARE(Built(kind, caption, narrowest, height), std::pair(narrowest, u"8.25 bold"_s));
+    const auto [width, drawn] = Built(kind, caption, narrowest - 1, height);
     QCOMPARE(width, narrowest - 1);
     QVERIFY2(drawn != u"8.25 bold"_s, "a caption cut off by a pixel keeps its designed size");
+}
+
+void tst_FormLayout::labelKeepsItsSizeWhileItsTextFits() {
+    // As wide as Qt's own label asks to be for the text: it fits, with nothing to spare.
+    const QString caption = u"Il Trattore sviluppa una potenza di"_s;
+    QLabel natural(caption);
+    natural.setFont(DesignFont(FontKind::Bold));
+    const int width = natural.sizeHint().width();
+    QCOMPARE(Built(ControlKind::Label, caption, width, 30), std::pair(width, u"8.25 bold"_s));
+    const auto [narrower, drawn] = Built(ControlKind::Label, caption, width - 1, 30);
+    QCOMPARE(narrower, width - 1);
+    QVERIFY2(drawn != u"8.25 bold"_s, "a text cut off by a pixel keeps its designed size");
 }
 
 void tst_FormLayout::focusFollowsTheTabColumn() {
