@@ -211,6 +211,10 @@ void tst_Colours::inEveryScheme_data() {
         << u"QMenuBar, QMenu, QToolBar, QStatusBar, QFrame, QScrollBar { border: none; }"_s;
     QTest::newRow("dark text boxes from a style sheet")
         << standard << false << Expect::Readable << u"QLineEdit { background: #202020; }"_s;
+    // Text boxes a style sheet makes see-through show the window behind them.
+    QTest::newRow("dark window, light fields, see-through text boxes")
+        << Scheme(QColor(0x20, 0x20, 0x20), QColor(0xe0, 0xe0, 0xe0), Qt::white) << false
+        << Expect::Readable << u"QLineEdit { background: transparent; }"_s;
     // Neither designed line of the About separator stands out from a light grey window (the grey
     // one 2.17 : 1, the white one 1.82 : 1): one is made to.
     QTest::newRow("light grey") << Scheme(QColor(0xc0, 0xc0, 0xc0), Qt::white, Qt::black) << false

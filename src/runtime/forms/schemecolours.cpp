@@ -59,14 +59,15 @@ void SetRole(QWidget* widget, QPalette::ColorRole role, const GroupColours& colo
 
 // What a text box is really filled with, in each group: the palette's field colour, or, under an
 // application style sheet, which may fill it with a colour of its own, the commonest colour inside
-// its border as drawn.
-GroupColours FieldFill(QWidget* box, const GroupColours& field) {
+// its border as drawn; where the style sheet leaves it see-through, that is the window's colour
+// behind it.
+GroupColours FieldFill(QWidget* box, const GroupColours& field, const GroupColours& window) {
     // Read as a property: a Qt built without style sheets has none.
     if (qApp->property("styleSheet").toString().isEmpty()) {
         return field;
     }
     QImage drawn(box->size(), QImage::Format_RGB32);
-    drawn.fill(field[QPalette::Active]);
+    drawn.fill(window[QPalette::Active]);
     box->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
     QHash<QRgb, int> counts;
     const QRect inside = drawn.rect().adjusted(4, 4, -4, -4);
@@ -79,6 +80,9 @@ GroupColours FieldFill(QWidget* box, const GroupColours& field) {
         return field;
     }
     const auto commonest = std::max_element(counts.cbegin(), counts.cend());
+    if (QColor(commonest.key()) == window[QPalette::Active]) {
+        return window;
+    }
     GroupColours fill;
     fill.fill(QColor(commonest.key()));
     return fill;
@@ -157,7 +161,7 @@ class DesignColours : public QObject {
                     // field with; left to it, a Windows visual style may paint its own instead.
                     SetRole(control, QPalette::Base, field);
                     SetRole(control, QPalette::Text,
-                            readable(FieldFill(control, field), QPalette::Text));
+                            readable(FieldFill(control, field, window), QPalette::Text));
                     break;
                 case ControlKind::ResultLabel:
                     // Filled with the field colour, as the text boxes are.
