@@ -125,31 +125,43 @@ void tst_SysInfo::getKeyValue_data() {
     QTest::addColumn<std::string>("bytes");  // empty with no type: the value is missing
     QTest::addColumn<bool>("read");
     QTest::addColumn<std::string>("text");
+    QTest::addColumn<std::string>("before");  // the caller's text before the call
 
     QTest::newRow("string") << true << 1u << String("C:\\Programmi\\msinfo32.exe") << true
-                            << std::string("C:\\Programmi\\msinfo32.exe");
+                            << std::string("C:\\Programmi\\msinfo32.exe") << std::string();
     QTest::newRow("string without terminating zero")
-        << true << 1u << std::string("abc") << true << std::string("abc");
-    QTest::newRow("empty string") << true << 1u << String("") << true << std::string();
-    QTest::newRow("size 0") << true << 1u << std::string() << true << std::string();
-    QTest::newRow("string filling the buffer")
-        << true << 1u << String(std::string(1023, 'x')) << true << std::string(1023, 'x');
+        << true << 1u << std::string("abc") << true << std::string("abc") << std::string();
+    QTest::newRow("empty string") << true << 1u << String("") << true << std::string()
+                                  << std::string();
+    QTest::newRow("size 0") << true << 1u << std::string() << true << std::string()
+                            << std::string();
+    QTest::newRow("string filling the buffer") << true << 1u << String(std::string(1023, 'x'))
+                                               << true << std::string(1023, 'x') << std::string();
     QTest::newRow("string too long for the buffer")
-        << true << 1u << String(std::string(1024, 'x')) << false << std::string();
-    QTest::newRow("number 0x00000102")
-        << true << 4u << std::string("\x02\x01\x00\x00", 4) << true << std::string("258");
-    QTest::newRow("number 0") << true << 4u << std::string(4, '\0') << true << std::string("0");
-    QTest::newRow("number of size 0") << true << 4u << std::string() << true << std::string("0");
+        << true << 1u << String(std::string(1024, 'x')) << false << std::string() << std::string();
+    QTest::newRow("number 0x00000102") << true << 4u << std::string("\x02\x01\x00\x00", 4) << true
+                                       << std::string("258") << std::string();
+    QTest::newRow("number 0") << true << 4u << std::string(4, '\0') << true << std::string("0")
+                              << std::string();
+    QTest::newRow("number of size 0")
+        << true << 4u << std::string() << true << std::string("0") << std::string();
     QTest::newRow("number of 2 bytes")
-        << true << 4u << std::string("\x02\x01", 2) << true << std::string("258");
-    QTest::newRow("number 0xFFFFFFFF")
-        << true << 4u << std::string(4, '\xFF') << true << std::string("4294967295");
-    QTest::newRow("number 0x0A000000")
-        << true << 4u << std::string("\x00\x00\x00\x0A", 4) << true << std::string("167772160");
-    QTest::newRow("other type leaves the text")
-        << true << 3u << std::string("\x01\x02", 2) << true << std::string("before");
-    QTest::newRow("missing value") << true << 0u << std::string() << false << std::string();
-    QTest::newRow("missing key") << false << 0u << std::string() << false << std::string();
+        << true << 4u << std::string("\x02\x01", 2) << true << std::string("258") << std::string();
+    QTest::newRow("number 0xFFFFFFFF") << true << 4u << std::string(4, '\xFF') << true
+                                       << std::string("4294967295") << std::string();
+    QTest::newRow("number 0x0A000000") << true << 4u << std::string("\x00\x00\x00\x0A", 4) << true
+                                       << std::string("167772160") << std::string();
+    QTest::newRow("other type leaves the text") << true << 3u << std::string("\x01\x02", 2) << true
+                                                << std::string("before") << std::string("before");
+    QTest::newRow("a string replaces the caller's text")
+        << true << 1u << String("abc") << true << std::string("abc") << std::string("before");
+    // The number's hexadecimal digits follow the caller's text, and the whole is read as one.
+    QTest::newRow("a number follows the caller's digits")
+        << true << 4u << std::string("\x02", 1) << true << std::string("258") << std::string("1");
+    QTest::newRow("a missing value clears the caller's text")
+        << true << 0u << std::string() << false << std::string() << std::string("before");
+    QTest::newRow("a missing key clears the caller's text")
+        << false << 0u << std::string() << false << std::string() << std::string("before");
 }
 
 void tst_SysInfo::getKeyValue() {
@@ -158,6 +170,7 @@ void tst_SysInfo::getKeyValue() {
     QFETCH(std::string, bytes);
     QFETCH(bool, read);
     QFETCH(std::string, text);
+    QFETCH(std::string, before);
 
     FixtureRegistry registry;
     if (keyExists) {
@@ -166,7 +179,7 @@ void tst_SysInfo::getKeyValue() {
             registry.keys["K"]["V"] = {type, bytes};
         }
     }
-    std::string value = type == 3 ? "before" : "";
+    std::string value = before;
     QCOMPARE(GetKeyValue(registry, kHKeyLocalMachine, "K", "V", value), read);
     QCOMPARE(value, text);
     QCOMPARE(registry.openKeys, 0);     // every key opened is closed
@@ -250,6 +263,7 @@ void tst_SysInfo::absoluteWindowsPaths_data() {
     QTest::newRow("drive") << std::string("C:\\Windows\\msinfo32.exe") << true;
     QTest::newRow("drive, forward slash") << std::string("d:/tools/msinfo32.exe") << true;
     QTest::newRow("share") << std::string("\\\\server\\tools\\msinfo32.exe") << true;
+    QTest::newRow("a share without a server") << std::string("\\\\\\tools\\msinfo32.exe") << false;
     QTest::newRow("file name") << std::string("msinfo32.exe") << false;
     QTest::newRow("relative folder") << std::string("tools\\msinfo32.exe") << false;
     QTest::newRow("relative to a drive") << std::string("C:msinfo32.exe") << false;
