@@ -68,7 +68,9 @@ QWidget* OpenFromMenu(QWidget* window, const char* menu, const char* item, const
     if (QTest::qWaitFor(
             [&] {
                 shown = ShownWindow(opened);
-                return shown && shown->isActiveWindow();
+                // The application's active window, with its focus widget: on Windows a window
+                // counts as active as soon as the system says so, before Qt has moved the focus.
+                return shown && QApplication::activeWindow() == shown;
             },
             Promptly())) {
         return shown;
