@@ -38,6 +38,17 @@ wine_new_prefix() {
     wineserver -w
 }
 
+# Stops the wine prefixes in FOLDER and removes the folder: what a passing test leaves. Every
+# prefix holds a Windows of its own, and a run of all the setup's tests makes dozens of them, more
+# than a machine may have room for; a failing test's are kept to be looked at.
+forget_prefixes() {
+    local prefix
+    for prefix in "$1"/prefix*; do
+        [ -d "$prefix" ] && WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+    done
+    rm -rf "$1"
+}
+
 # The screen's dots per inch for programs started from now on (96 is 100%, 120 is 125%, 144 is
 # 150%), as Windows' display settings set it. Run on the display the programs use: the first
 # program of a wine session starts the desktop on its display.
