@@ -313,6 +313,7 @@ void tst_NoDisplay::namesTheCause_data() {
     QTest::addColumn<QString>("xcbLoaderError");
     QTest::addColumn<QString>("xRefusal");
     QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("runtimeDirSet");  // XDG_RUNTIME_DIR
     const QString notFound = u"Could not find the Qt platform plugin \"%1\" in \"\""_s;
     const QString notLoaded =
         u"Could not load the Qt platform plugin \"%1\" in \"\" even though it was found."_s;
@@ -320,7 +321,8 @@ void tst_NoDisplay::namesTheCause_data() {
         << u"wayland"_s << u":0"_s << QString() << QStringList{notFound.arg(u"wayland"_s)}
         << QString() << QString()
         << u"corvessa: la piattaforma grafica \"wayland\" richiesta da QT_QPA_PLATFORM non è "
-           u"installata (si trova nel pacchetto qt6-wayland)"_s;
+           u"installata (si trova nel pacchetto qt6-wayland)"_s
+        << true;
     QTest::newRow("Wayland, then X, asked for")
         << u"wayland;xcb"_s << u":0"_s << QString()
         << QStringList{notLoaded.arg(u"wayland"_s), notLoaded.arg(u"xcb"_s)} << QString()
@@ -328,36 +330,64 @@ void tst_NoDisplay::namesTheCause_data() {
         << u"corvessa: la piattaforma grafica \"wayland\" richiesta da QT_QPA_PLATFORM non ha "
            u"potuto aprire il display Wayland predefinito (WAYLAND_DISPLAY non è impostata); la "
            u"piattaforma grafica \"xcb\" richiesta da QT_QPA_PLATFORM non ha potuto aprire il "
-           u"display X \":0\" indicato da DISPLAY"_s;
+           u"display X \":0\" indicato da DISPLAY"_s
+        << true;
     QTest::newRow("both displays named, neither opens")
         << QString() << u":0"_s << u"wayland-1"_s
         << QStringList{notLoaded.arg(u"wayland"_s), notLoaded.arg(u"xcb"_s)} << QString()
         << QString()
         << u"corvessa: nessun display grafico trovato (non è stato possibile aprire il display "
            u"Wayland \"wayland-1\" indicato da WAYLAND_DISPLAY né il display X \":0\" indicato da "
-           u"DISPLAY)"_s;
+           u"DISPLAY)"_s
+        << true;
     QTest::newRow("a platform that ends the program itself")
         << u"eglfs"_s << u":0"_s << QString() << QStringList{u"Could not find DRM device!"_s}
         << QString() << QString()
         << u"corvessa: la piattaforma grafica \"eglfs\" richiesta da QT_QPA_PLATFORM non si è "
-           u"avviata"_s;
+           u"avviata"_s
+        << true;
     QTest::newRow("a missing library of a known package")
         << QString() << u":0"_s << QString() << QStringList{notLoaded.arg(u"xcb"_s)}
         << u"Cannot load library /q/platforms/libqxcb.so: (libxcb-cursor.so.0: cannot open "
            u"shared object file: No such file or directory)"_s
         << QString()
         << u"corvessa: la piattaforma grafica \"xcb\" è installata ma non si è potuta caricare: "
-           u"manca la libreria libxcb-cursor.so.0 (si trova nel pacchetto libxcb-cursor0)"_s;
+           u"manca la libreria libxcb-cursor.so.0 (si trova nel pacchetto libxcb-cursor0)"_s
+        << true;
     QTest::newRow("a loader error of another kind")
         << u"xcb"_s << u":0"_s << QString() << QStringList{notLoaded.arg(u"xcb"_s)}
         << u"Cannot load library q.so: (undefined symbol: f)"_s << QString()
         << u"corvessa: la piattaforma grafica \"xcb\" richiesta da QT_QPA_PLATFORM è installata "
-           u"ma non si è potuta caricare (\"Cannot load library q.so: (undefined symbol: f)\")"_s;
+           u"ma non si è potuta caricare (\"Cannot load library q.so: (undefined symbol: f)\")"_s
+        << true;
     QTest::newRow("an X server refusing for another reason")
         << QString() << u":0"_s << QString() << QStringList{notLoaded.arg(u"xcb"_s)} << QString()
         << u"Maximum number of clients reached"_s
         << u"corvessa: il display X \":0\" indicato da DISPLAY ha rifiutato la connessione "
-           u"(\"Maximum number of clients reached\")"_s;
+           u"(\"Maximum number of clients reached\")"_s
+        << true;
+    // Qt's Wayland platforms all start with "wayland".
+    QTest::newRow("another Wayland platform asked for, no compositor")
+        << u"wayland-egl"_s << QString() << QString()
+        << QStringList{notLoaded.arg(u"wayland-egl"_s)} << QString() << QString()
+        << u"corvessa: la piattaforma grafica \"wayland-egl\" richiesta da QT_QPA_PLATFORM non ha "
+           u"potuto aprire il display Wayland predefinito (WAYLAND_DISPLAY non è impostata)"_s
+        << true;
+    // A display given by its full path is found without XDG_RUNTIME_DIR.
+    QTest::newRow("a Wayland display by its path, without XDG_RUNTIME_DIR")
+        << u"wayland"_s << QString() << u"/run/compositor/wayland-0"_s
+        << QStringList{notLoaded.arg(u"wayland"_s)} << QString() << QString()
+        << u"corvessa: la piattaforma grafica \"wayland\" richiesta da QT_QPA_PLATFORM non ha "
+           u"potuto aprire il display Wayland \"/run/compositor/wayland-0\" indicato da "
+           u"WAYLAND_DISPLAY"_s
+        << false;
+    QTest::newRow("an X server refusing a wrong cookie")
+        << QString() << u":0"_s << QString() << QStringList{notLoaded.arg(u"xcb"_s)} << QString()
+        << u"Invalid MIT-MAGIC-COOKIE-1 key"_s
+        << u"corvessa: il display X \":0\" indicato da DISPLAY ha rifiutato la connessione "
+           u"(\"Invalid MIT-MAGIC-COOKIE-1 key\"): l'autorizzazione (XAUTHORITY) manca o non vale "
+           u"per questo display"_s
+        << true;
 }
 
 void tst_NoDisplay::namesTheCause() {
@@ -368,12 +398,15 @@ void tst_NoDisplay::namesTheCause() {
     QFETCH(QString, xcbLoaderError);
     QFETCH(QString, xRefusal);
     QFETCH(QString, line);
+    QFETCH(bool, runtimeDirSet);
     StartFindings findings;
     if (!xcbLoaderError.isEmpty()) {
         findings.loaderErrors.insert(u"xcb"_s, xcbLoaderError);
     }
     findings.xRefusal = xRefusal;
-    QCOMPARE(StartFailureLine({platform, x11Display, waylandDisplay}, qtMessages, findings), line);
+    QCOMPARE(StartFailureLine({platform, x11Display, waylandDisplay, runtimeDirSet}, qtMessages,
+                              findings),
+             line);
 }
 
 void tst_NoDisplay::screens_data() {
