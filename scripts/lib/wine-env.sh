@@ -38,21 +38,6 @@ wine_new_prefix() {
     wineserver -w
 }
 
-# Stops the wine prefixes in FOLDER and empties them: what a passing test leaves. Every prefix
-# holds a Windows of its own, and a run of all the setup's tests makes dozens of them, more than a
-# machine may have room for; a failing test's are kept to be looked at. Each prefix's folder stays,
-# empty: wine finds a prefix's server by its folder's device and inode, and a folder made later
-# could take a removed one's inode and reach a server that has not yet gone.
-forget_prefixes() {
-    local prefix
-    for prefix in "$1"/prefix*; do
-        [ -d "$prefix" ] || continue
-        WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
-        WINEPREFIX=$prefix wineserver -w 2>/dev/null || true
-        find "$prefix" -mindepth 1 -delete
-    done
-}
-
 # The screen's dots per inch for programs started from now on (96 is 100%, 120 is 125%, 144 is
 # 150%), as Windows' display settings set it. Run on the display the programs use: the first
 # program of a wine session starts the desktop on its display.

@@ -747,5 +747,4 @@ part_per_user() {
 
 declare -F "part_$part" >/dev/null || fail "no part \"$part\""
 "part_$part"
-forget_prefixes "$work"
 pass "$part: passed"

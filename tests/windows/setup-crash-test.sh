@@ -234,5 +234,4 @@ for ((n = 1; n <= total; n++)); do
 done
 [ "$(wine reg query "$user_key" 2>/dev/null | tr -d '\r' || true)" = "$user_entry_before" ] ||
     fail "the entry for the current user changed"
-forget_prefixes "$work"
 echo "setup crash test: $scenario stopped after each of its $total steps: passed"
