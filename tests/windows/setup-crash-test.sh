@@ -213,7 +213,7 @@ echo "setup crash test: $scenario takes $total steps, from ${before_version:-not
 
 for ((n = 1; n <= total; n++)); do
     restore
-    rm -f "$CORVESSA_FILEWORK_STEPS" "$CORVESSA_FILEWORK_STEPS.paused"
+    rm -f "$CORVESSA_FILEWORK_STEPS" "$CORVESSA_FILEWORK_STEPS.paused" "$c/answer.txt"
     job "${the_job[@]}"
     CORVESSA_FILEWORK_PAUSE_AT=$n wine 'C:\filework.exe' "${args[@]}" &
     job_pid=$!
@@ -222,7 +222,14 @@ for ((n = 1; n <= total; n++)); do
         kill -0 "$job_pid" 2>/dev/null || break
         sleep 0.05
     done
-    [ -e "$CORVESSA_FILEWORK_STEPS.paused" ] || fail "the job did not reach step $n of $total"
+    if [ ! -e "$CORVESSA_FILEWORK_STEPS.paused" ]; then
+        kill -KILL "$job_pid" 2>/dev/null || true
+        code=0
+        wait "$job_pid" 2>/dev/null || code=$?
+        fail "the job did not reach step $n of $total: it ended with exit code $code after" \
+            "$(cat "$CORVESSA_FILEWORK_STEPS" 2>/dev/null | tr -d '\r\n') steps, answering" \
+            "\"$(iconv -f UTF-16LE -t UTF-8 "$c/answer.txt" 2>/dev/null | tr '\r\n' '  ')\""
+    fi
     # The job's process ends there, as in a power cut; its open files are closed by Windows.
     kill -KILL "$job_pid" 2>/dev/null || true
     wait "$job_pid" 2>/dev/null || true
