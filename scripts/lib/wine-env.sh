@@ -3,10 +3,17 @@
 # shellcheck shell=bash
 
 # Later wine commands run in the wine prefix PREFIX: quietly, without the Mono and Gecko installers
-# (nothing here needs .NET or a browser engine), never on a Wayland display.
+# (nothing here needs .NET or a browser engine), never on a Wayland display, and each started with
+# the same address space layout (wine-bin/wine says why).
 wine_use_prefix() {
     export WINEPREFIX=$1 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
     unset WAYLAND_DISPLAY
+    local bin
+    bin="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/wine-bin"
+    case ":$PATH:" in
+    *":$bin:"*) ;;
+    *) export PATH="$bin:$PATH" ;;
+    esac
 }
 
 # Adds a registry value as `reg add` does.
