@@ -24,7 +24,8 @@ wine_reg_add() {
 # Makes a fresh wine prefix PREFIX and uses it. With "desktop", its programs open their windows in
 # a wine desktop of their own, which activates them at once (on a bare X server each activation
 # waits for a window manager that is not there); without it, each window is an X window of its
-# own, as the installer test needs to find them.
+# own, as the installer test needs to find them. Where CORVESSA_WINE_TEMPLATE names a folder, the
+# prefix is a copy of the one made there once (wine_copy_template).
 wine_new_prefix() {
     wine_use_prefix "$1"
     # A wineserver still running for an older prefix there would serve the new one too.
@@ -36,13 +37,45 @@ wine_new_prefix() {
     # What wine printed shows only when a step fails.
     local quietly
     quietly="$(dirname "${BASH_SOURCE[0]}")/quietly.sh"
-    DISPLAY='' "$quietly" wineboot -i
+    if [ -n "${CORVESSA_WINE_TEMPLATE:-}" ]; then
+        wine_copy_template "$CORVESSA_WINE_TEMPLATE" "$WINEPREFIX"
+    else
+        DISPLAY='' "$quietly" wineboot -i
+    fi
     if [ "${2:-}" = desktop ]; then
         DISPLAY='' "$quietly" wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f
         DISPLAY='' "$quietly" wine reg add 'HKCU\Software\Wine\Explorer\Desktops' \
             /v Default /d 1280x1024 /f
     fi
     wineserver -w
+}
+
+# Makes the wine prefix PREFIX as a copy of the one in TEMPLATE, which the first caller makes (one
+# at a time, under a lock). A prefix is mostly wine's own libraries and programs, hundreds of
+# megabytes that no test writes to: those are hard links to the template's, everything else (the
+# registry, the settings files, the user's folders) a copy of its own.
+wine_copy_template() {
+    local template=$1 prefix=$2 quietly made_by
+    quietly="$(dirname "${BASH_SOURCE[0]}")/quietly.sh"
+    made_by=$(wine --version)
+    (
+        flock 9
+        # Another wine would update a copy's libraries in place, through the links.
+        if [ "$(cat "$template/.made-by" 2>/dev/null)" != "$made_by" ]; then
+            rm -rf "$template"
+            WINEPREFIX=$template DISPLAY='' "$quietly" wineboot -i
+            WINEPREFIX=$template wineserver -w
+            # It names the folder of the template's own wine server.
+            rm -f "$template/wineserver"
+            echo "$made_by" >"$template/.made-by"
+        fi
+    ) 9>"$template.lock"
+    mkdir -p "$prefix"
+    cp -a --link "$template/." "$prefix/"
+    rm -f "$prefix/.made-by"
+    (cd "$prefix" && find . -type f -links +1 ! \( -path './drive_c/windows/*' \
+        -regex '.*\.\(dll\|exe\|sys\|drv\|ocx\|cpl\|acm\|tlb\|ax\|ds\|nls\|msstyles\)' \) \
+        -exec sh -c 'for f; do cp -p "$f" "$f.copy" && mv -f "$f.copy" "$f"; done' sh {} +)
 }
 
 # The screen's dots per inch for programs started from now on (96 is 100%, 120 is 125%, 144 is
