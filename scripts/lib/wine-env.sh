@@ -55,16 +55,13 @@ wine_new_prefix() {
 # megabytes that no test writes to: those are hard links to the template's, everything else (the
 # registry, the settings files, the user's folders) a copy of its own.
 wine_copy_template() {
-    local template=$1 prefix=$2 quietly made_by
-    quietly="$(dirname "${BASH_SOURCE[0]}")/quietly.sh"
+    local template=$1 prefix=$2 made_by
     made_by=$(wine --version)
     (
         flock 9
         # Another wine would update a copy's libraries in place, through the links.
         if [ "$(cat "$template/.made-by" 2>/dev/null)" != "$made_by" ]; then
-            rm -rf "$template"
-            WINEPREFIX=$template DISPLAY='' "$quietly" wineboot -i
-            WINEPREFIX=$template wineserver -w
+            CORVESSA_WINE_TEMPLATE='' wine_new_prefix "$template"
             # It names the folder of the template's own wine server.
             rm -f "$template/wineserver"
             echo "$made_by" >"$template/.made-by"
