@@ -13,7 +13,12 @@ file(GLOB_RECURSE staged RELATIVE "${STAGE}" "${STAGE}/*")
 list(SORT staged)
 set(files "")
 set(bytes 0)
+set(longest 0)
 foreach(path IN LISTS staged)
+    string(LENGTH "${path}" length)
+    if(length GREATER longest)
+        set(longest ${length})
+    endif()
     get_filename_component(folder "${path}" DIRECTORY)
     string(REPLACE "/" "\\" windows_path "${path}")
     string(REPLACE "/" "\\" windows_folder "${folder}")
@@ -29,5 +34,8 @@ ${files}!macroend
 ")
 # Add/Remove Programs counts in KiB.
 math(EXPR kib "(${bytes} + 1023) / 1024")
-file(WRITE "${LISTS}/size.nsh" "!define ESTIMATED_SIZE ${kib}\n")
+# The longest path of the program in an installation's folder: its version's folder (a version of
+# up to 14 characters with "-99" after it), "\" and the longest path in the stage.
+math(EXPR longest "18 + ${longest}")
+file(WRITE "${LISTS}/size.nsh" "!define ESTIMATED_SIZE ${kib}\n!define LONGEST_NAME ${longest}\n")
 print_size("Installed folder" ${bytes})

@@ -64,7 +64,7 @@ add_library(corvessa_filework_core STATIC windows/filework/filework.cpp
             windows/filework/filework.h)
 target_include_directories(corvessa_filework_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/windows/filework)
 target_compile_definitions(corvessa_filework_core PUBLIC UNICODE _UNICODE)
-target_link_libraries(corvessa_filework_core PUBLIC corvessa_options ole32 uuid shell32)
+target_link_libraries(corvessa_filework_core PUBLIC corvessa_options ole32 uuid shell32 bcrypt)
 add_executable(corvessa_filework WIN32 windows/filework/main.cpp)
 set_target_properties(corvessa_filework PROPERTIES OUTPUT_NAME filework
                       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/windows)
@@ -76,7 +76,7 @@ if(CORVESSA_BUILD_TESTS)
     add_executable(corvessa_filework_steps WIN32 windows/filework/main.cpp
                    windows/filework/filework.cpp)
     target_compile_definitions(corvessa_filework_steps PRIVATE UNICODE _UNICODE FILEWORK_STEP_HOOK)
-    target_link_libraries(corvessa_filework_steps PRIVATE corvessa_options ole32 uuid shell32)
+    target_link_libraries(corvessa_filework_steps PRIVATE corvessa_options ole32 uuid shell32 bcrypt)
     target_link_options(corvessa_filework_steps PRIVATE -static)
 endif()
 
@@ -89,12 +89,28 @@ if(MAKENSIS)
     set(CORVESSA_FILEWORK ${CMAKE_CURRENT_BINARY_DIR}/windows/filework.exe)
     set(CORVESSA_SETUP_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/windows/setup)
     file(GLOB setup_sources CONFIGURE_DEPENDS ${CORVESSA_SETUP_SOURCES}/*.nsh)
+    # filework.exe's exit codes, as its header declares them, for the setup's scripts.
+    file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/windows/filework/filework.h exit_codes
+         REGEX "^ *kExit[A-Za-z]+ = [0-9]+,")
+    set(protocol "; filework.exe's exit codes, from filework/filework.h.\n")
+    foreach(line IN LISTS exit_codes)
+        string(REGEX REPLACE "^ *kExit([A-Za-z]+) = ([0-9]+),.*$" "\\1;\\2" code "${line}")
+        list(GET code 0 name)
+        list(GET code 1 value)
+        string(TOUPPER "${name}" name)
+        string(APPEND protocol "!define FILEWORK_${name} ${value}\n")
+    endforeach()
+    file(CONFIGURE OUTPUT windows/protocol.nsh CONTENT "${protocol}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                 ${CMAKE_CURRENT_SOURCE_DIR}/windows/filework/filework.h)
+    set(CORVESSA_PROTOCOL ${CMAKE_CURRENT_BINARY_DIR}/windows/protocol.nsh)
     configure_file(windows/corvessa.nsi.in windows/corvessa.nsi @ONLY)
     add_custom_command(
         OUTPUT ${CORVESSA_SETUP}
-        COMMAND ${MAKENSIS} -V2 -NOCD ${CMAKE_CURRENT_BINARY_DIR}/windows/corvessa.nsi
+        COMMAND ${MAKENSIS} -V2 -WX -NOCD ${CMAKE_CURRENT_BINARY_DIR}/windows/corvessa.nsi
         COMMAND ${CMAKE_COMMAND} -DFILE=${CORVESSA_SETUP} -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/size.cmake
         DEPENDS ${lists}/files.nsh corvessa_icons corvessa_filework ${setup_sources}
+                ${CORVESSA_PROTOCOL}
                 ${CMAKE_CURRENT_BINARY_DIR}/windows/corvessa.nsi
         COMMENT "Making the Windows installer")
     add_custom_target(corvessa_setup ALL DEPENDS ${CORVESSA_SETUP})

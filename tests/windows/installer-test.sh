@@ -5,23 +5,23 @@
 # installer_NAME for each function it finds here (tests/windows/CMakeLists.txt).
 # Usage: installer-test.sh PART WINDOWS_BUILD_FOLDER
 set -euo pipefail
-part=$1
-build=$(realpath "$2")
+TEST="installer test"
+PART=$1
+BUILD=$(realpath "$2")
+WORK=$BUILD/installer-test/$PART
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=SCRIPTDIR/../../scripts/lib/wine-env.sh
-source "$here/../../scripts/lib/wine-env.sh"
+# shellcheck source=SCRIPTDIR/setup-tests.sh
+source "$here/setup-tests.sh"
+part=$PART work=$WORK build=$BUILD
 export DISPLAY=${CORVESSA_WINE_DISPLAY:?a private X display}
 export LC_ALL=C.UTF-8
 unset WINEPATH QT_QPA_PLATFORM QT_PLUGIN_PATH
 
-setup=$(echo "$build"/corvessa-*-setup.exe)
 portable=$(echo "$build"/corvessa-*-windows-x64.zip)
 if [ ! -f "$setup" ] || [ ! -f "$portable" ]; then
     echo "installer test: no setup and zip in $build: build them first" >&2
     exit 1
 fi
-version=$(basename "$setup" | sed 's/^corvessa-\(.*\)-setup\.exe$/\1/')
-work=$build/installer-test/$part
 rm -rf "$work"
 mkdir -p "$work"
 trap 'wineserver -k 2>/dev/null || true' EXIT
@@ -30,32 +30,10 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 standin=${CORVESSA_STANDIN:?the stand-in program}
 testhelper=${CORVESSA_TESTHELPER:?the test helper}
 
-fail() {
-    echo "installer test: FAIL: $*" >&2
-    exit 1
-}
-pass() { echo "installer test: $*"; }
-
-key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Corvessa'
 title='^Calcolatore Corvessa - MORVAKEL$'
-# The folder of the version an installation's list names, where its program is.
-program_folder() {
-    local slot
-    slot=$(tr -d '\r' <"$1/installed-files.txt" 2>/dev/null | sed -n 's/\\corvessa\.exe$//p' | head -n1)
-    echo "$1/$slot"
-}
 shortcut() { echo "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Corvessa.lnk"; }
-unix_path() { winepath -u "$1" 2>/dev/null; }
-entry() { wine reg query "$key" 2>/dev/null | tr -d '\r'; }
-entry_value() { entry | sed -n "s/^ *$1 *REG_[A-Z_]* *//p"; }
 # A listing of a folder's files with their sizes and times: what "nothing changed" compares.
 listing() { (cd "$1" && find . -printf '%p %s %T@\n' | sort); }
-# Runs a Windows program and gives its exit code, without stopping the script.
-exit_code() {
-    local code=0
-    wine "$@" || code=$?
-    echo "$code"
-}
 # Waits for an X window whose name matches NAME and gives its id. A search fails outright when a
 # window it looks at goes away meanwhile, as wine's short-lived windows do: it is searched again.
 wait_for_window() {
@@ -116,33 +94,15 @@ close_all() {
     wineserver -w
 }
 
-# The older version, 0.9.0, built from a stage of its own: this version's files, but for a licence
-# text and a qt.conf that differ (so that every file tells which version it is) and a file that
-# this version no longer ships.
-new_stage=$build/packaging/windows/stage/Corvessa
-old_stage=$work/old/Corvessa
+# The older version, 0.9.0, as a setup of its own made from its stage (make_stage_0_9_0).
 old_setup=$work/old/setup-0.9.0.exe
 make_old_setup() {
+    make_stage_0_9_0 "$work/stage-0.9.0"
     mkdir -p "$work/old"
-    cp -a "$new_stage" "$old_stage"
-    echo "shipped by 0.9.0 only" >"$old_stage/obsoleto.txt"
-    echo "; 0.9.0" >>"$old_stage/qt.conf"
-    echo "0.9.0" >>"$old_stage/licenses/Corvessa.txt"
-    cmake -DSTAGE="$old_stage" -DLISTS="$work/old" -DSTRIP=x86_64-w64-mingw32-strip \
+    cmake -DSTAGE="$work/stage-0.9.0" -DLISTS="$work/old" -DSTRIP=x86_64-w64-mingw32-strip \
         -P "$here/../../packaging/windows/stage.cmake" >/dev/null
-    makensis -V1 -NOCD -DVERSION=0.9.0 -DOUTFILE="$old_setup" -DLISTS="$work/old" \
+    makensis -V1 -WX -NOCD -DVERSION=0.9.0 -DOUTFILE="$old_setup" -DLISTS="$work/old" \
         "$build/packaging/windows/corvessa.nsi"
-}
-# Which version the installation in the folder holds, whole: "0.9.0" or this version; or "mixed".
-whole_version() {
-    local stage=$new_stage name=$version path program
-    program=$(program_folder "$1")
-    [ -e "$program/obsoleto.txt" ] && stage=$old_stage name=0.9.0
-    [ -f "$1/uninstall.exe" ] && [ -f "$program/corvessa.exe" ] || { echo mixed; return; }
-    while read -r path; do
-        cmp -s "$stage/$path" "$program/$path" || { echo mixed; return; }
-    done < <(cd "$stage" && find . -type f)
-    echo "$name"
 }
 # C:\A of the current prefix, where most parts install.
 folder_a() { echo "$WINEPREFIX/drive_c/A"; }
@@ -698,7 +658,7 @@ part_per_user() {
     # profile; no administrator rights asked, by the setup or its uninstaller.
     wine_new_prefix "$work/prefix"
     grep -aq 'level="asInvoker"' "$setup" || fail "the setup asks for rights at start"
-    local machine_before files_before profile user_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Corvessa'
+    local machine_before files_before profile
     close_all
     machine_before=$(grep -ci corvessa "$WINEPREFIX/system.reg" || true)
     files_before=$(listing "$WINEPREFIX/drive_c/Program Files"; listing "$WINEPREFIX/drive_c/ProgramData")
@@ -742,6 +702,218 @@ part_per_user() {
     [ "$(listing "$all_users")" = "$machine_files" ] && [ -f "$(shortcut)" ] && [ -n "$(entry)" ] ||
         fail "the uninstall for the current user changed the installation for all users"
     pass "the uninstall for the current user removes its own and nothing else"
+    close_all
+}
+
+# What the setup finds in a folder proves nothing by itself: a journal it did not write, another
+# program's list, an entry that names another program's folder, or a folder with no installation
+# never make it remove, replace or link anything.
+part_ownership() {
+    wine_new_prefix "$work/prefix"
+    local c=$WINEPREFIX/drive_c a before victim_before code
+    a=$(folder_a)
+    [ "$(exit_code "$setup" /S '/D=C:\A')" = 0 ] || fail "the install failed"
+    echo "mie note" >"$a/appunti.txt"
+    mkdir -p "$c/Vittima" "$a/Archivio"
+    echo "segreto" >"$c/Vittima/segreto.txt"
+    echo "importante" >"$c/Vittima/importante.txt"
+    echo "lettera" >"$a/Archivio/lettera.txt"
+    victim_before=$(listing "$c/Vittima")
+    # A journal planted in the installation, reaching outside it and into a folder of the user's.
+    local slot
+    for slot in "$version" Archivio; do
+        mkdir -p "$a/~corvessa-setup"
+        printf '%s\r\n' format=2 kind=all "version=$version" "slot=$slot" 'from=C:\Vittima' \
+            "moved=$(sha256sum <"$c/Vittima/segreto.txt" | cut -d' ' -f1) 8 segreto.txt" \
+            'shortcut=C:\Vittima\importante.txt' >"$a/~corvessa-setup/journal.txt"
+        before=$(listing "$a")
+        code=$(exit_code "$setup" /S)
+        [ "$code" = 2 ] || fail "the setup with a planted journal (slot $slot) exited $code"
+        [ "$(listing "$a")" = "$before" ] && [ "$(listing "$c/Vittima")" = "$victim_before" ] ||
+            fail "a planted journal (slot $slot) changed a file"
+        expect_whole_in_a "$version" staging
+    done
+    # The same journal does not make a folder of the user's the setup's.
+    mkdir -p "$c/Dati/Foto"
+    echo "mare" >"$c/Dati/Foto/mare.jpg"
+    cp -a "$a/~corvessa-setup" "$c/Dati/"
+    before=$(listing "$c/Dati")
+    [ "$(exit_code "$setup" /S '/D=C:\Dati')" = 2 ] || fail "a folder with a planted journal was taken"
+    [ "$(listing "$c/Dati")" = "$before" ] || fail "the user's folder changed"
+    # The uninstall, as the entry's QuietUninstallString runs it, removes the installation and
+    # leaves the journal where it found it.
+    code=$(exit_code "$a/uninstall.exe" /S '_?=C:\A')
+    [ "$code" = 0 ] || fail "the uninstall beside a planted journal exited $code"
+    wait_until_ended 'filework\.exe'
+    [ "$(cd "$a" && find . -mindepth 1 | sort | xargs)" = \
+        "./Archivio ./Archivio/lettera.txt ./appunti.txt ./~corvessa-setup ./~corvessa-setup/journal.txt" ] ||
+        fail "beside a planted journal the uninstall left: $(cd "$a" && find . -mindepth 1 | sort | xargs)"
+    [ "$(listing "$c/Vittima")" = "$victim_before" ] || fail "the uninstall changed C:\\Vittima"
+    pass "a planted journal is left alone and named: nothing outside or of the user's is touched"
+    [ "$(exit_code "$setup" /S '/D=C:\A2')" = 0 ] || fail "the install failed"
+    a=$c/A2
+
+    # Another program's folder with a list of its own.
+    mkdir -p "$c/Strumenti/dati"
+    echo "strumento" >"$c/Strumenti/strumento.exe"
+    echo "config" >"$c/Strumenti/dati/config.ini"
+    echo "leggimi" >"$c/Strumenti/leggimi.txt"
+    printf '%s\r\n' strumento.exe 'dati\config.ini' leggimi.txt >"$c/Strumenti/installed-files.txt"
+    before=$(listing "$c/Strumenti")
+    [ "$(exit_code "$setup" /S '/D=C:\Strumenti')" = 2 ] || fail "another program's folder was taken"
+    # The installed uninstaller aimed at it, and at a folder of another program's uninstaller.
+    mkdir -p "$c/AltroProgramma"
+    echo "altro" >"$c/AltroProgramma/uninstall.exe"
+    [ "$(exit_code "$a/uninstall.exe" /S '_?=C:\Strumenti')" = 2 ] ||
+        fail "the uninstaller took another program's folder"
+    [ "$(exit_code "$a/uninstall.exe" /S '_?=C:\AltroProgramma')" = 2 ] ||
+        fail "the uninstaller took a folder with no installation"
+    [ "$(listing "$c/Strumenti")" = "$before" ] && [ "$(cat "$c/AltroProgramma/uninstall.exe")" = altro ] ||
+        fail "another program's files changed"
+    pass "another program's list, and a folder without an installation, are not taken"
+
+    # The entry of the current user naming another Qt program's folder.
+    mkdir -p "$c/QtApp/platforms"
+    for file in Qt6Core.dll Qt6Gui.dll qt.conf platforms/qwindows.dll uninstall.exe; do
+        echo "di QtApp" >"$c/QtApp/$file"
+    done
+    before=$(listing "$c/QtApp")
+    wine_reg_add "$user_key" /v InstallLocation /d 'C:\QtApp'
+    wine_reg_add "$user_key" /v DisplayVersion /d 0.1.0
+    code=$(exit_code "$setup" /S /CurrentUser)
+    [ "$code" = 2 ] || fail "a setup for the current user, its entry naming QtApp, exited $code"
+    [ "$(listing "$c/QtApp")" = "$before" ] || fail "the entry's folder of another program changed"
+    pass "an entry that names another program's folder does not make it Corvessa's"
+
+    # An administrator's setup for all users pointed at another user's own installation (made
+    # here for the current user, whose entry then goes: another user's is not in reach).
+    wine reg delete "$user_key" /f >/dev/null 2>&1
+    [ "$(exit_code "$setup" /S /CurrentUser '/D=C:\MiaCopia')" = 0 ] || fail "the install for the user failed"
+    wine reg delete "$user_key" /f >/dev/null 2>&1
+    before=$(listing "$c/MiaCopia")
+    [ "$(exit_code "$setup" /S /AllUsers '/D=C:\MiaCopia')" = 2 ] ||
+        fail "a setup for all users took a user's installation"
+    [ "$(listing "$c/MiaCopia")" = "$before" ] || fail "the user's installation changed"
+    pass "a setup for all users leaves a user's installation alone"
+    close_all
+}
+
+# What the setup and the uninstaller say is what is on disk: files that cannot go are named, kept
+# in the list and the entry, with exit code 3; a read-only file of the setup's goes; folders are
+# taken as given or refused.
+part_outcomes() {
+    make_old_setup
+    install_old_into_a "$work/prefix"
+    local c=$WINEPREFIX/drive_c a code short
+    a=$(folder_a)
+    # A read-only file of 0.9.0: the update replaces it.
+    chmod 444 "$a/0.9.0/qt.conf"
+    code=$(exit_code "$setup" /S)
+    [ "$code" = 0 ] || fail "the update with a read-only file exited $code"
+    expect_whole_in_a "$version"
+    [ ! -e "$a/0.9.0" ] || fail "the older version is left"
+    pass "an update replaces a read-only file of the older version"
+
+    # A file that cannot be opened for removing (as on a read-only drive): nothing changes.
+    local before
+    before=$(listing "$a")
+    chattr +i "$a/$version/qt.conf"
+    code=$(exit_code "$a/uninstall.exe" /S '_?=C:\A')
+    chattr -i "$a/$version/qt.conf"
+    [ "$code" = 2 ] || fail "an uninstall that could not open a file exited $code"
+    [ "$(listing "$a")" = "$before" ] && [ "$(entry_value InstallLocation)" = 'C:\A' ] ||
+        fail "an uninstall that could not open a file changed something"
+    # A file that opens but then cannot go (its folder cannot change): the uninstall says so and
+    # keeps it in the list and the entry; once it can go, the uninstall completes.
+    chattr +i "$a/$version/platforms"
+    code=$(exit_code "$a/uninstall.exe" /S '_?=C:\A')
+    chattr -i "$a/$version/platforms"
+    [ "$code" = 3 ] || fail "an uninstall that left a file exited $code"
+    [ "$(entry_value InstallLocation)" = 'C:\A' ] || fail "the entry is gone with a file left"
+    grep -q 'platforms\\qwindows.dll' "$a/installed-files.txt" || fail "the list does not name the file left"
+    [ ! -e "$a/$version/corvessa.exe" ] || fail "the rest was not removed"
+    code=$(exit_code "$a/uninstall.exe" /S '_?=C:\A')
+    [ "$code" = 0 ] || fail "the uninstall once the file could go exited $code"
+    wait_until_ended 'filework\.exe'
+    [ "$(cd "$a" && find . -mindepth 1)" = ./appunti.txt ] || fail "left: $(cd "$a" && find . -mindepth 1 -printf "%p ")"
+    ! wine reg query "$key" >/dev/null 2>&1 || fail "the entry was left"
+    pass "an uninstall that cannot remove a file exits 3 and keeps it listed; the next completes"
+
+    # A stopped uninstall's last step leaves the list naming its uninstaller: the folder is still
+    # the setup's. (Holding only the user's file, it is not: that file goes for the install.)
+    rm "$a/appunti.txt"
+    [ "$(exit_code "$setup" /S '/D=C:\A')" = 0 ] || fail "the install failed"
+    echo "mie note" >"$a/appunti.txt"
+    local size hash
+    size=$(stat -c %s "$a/uninstall.exe")
+    hash=$(sha256sum <"$a/uninstall.exe" | cut -d' ' -f1)
+    find "$a" -mindepth 1 -maxdepth 1 ! -name uninstall.exe ! -name appunti.txt -exec rm -rf {} +
+    wine reg delete "$key" /f >/dev/null 2>&1
+    printf '%s\r\n' format=2 kind=all "version=$version" "slot=$version" \
+        "file=$hash $size uninstall.exe" >"$a/installed-files.txt"
+    [ "$(exit_code "$setup" /S '/D=C:\A')" = 0 ] || fail "the folder a stopped uninstall left was refused"
+    expect_whole_in_a "$version"
+    pass "what a stopped uninstall leaves does not make the folder another's"
+
+    # The uninstaller given the folder's short name (the installation moved there first).
+    local long_name='C:\Cartella di Corvessa'
+    [ "$(exit_code "$setup" /S "/D=$long_name")" = 0 ] || fail "the move to $long_name failed"
+    short=$(wine "$testhelper" short "$long_name" | tr -d '\r')
+    [ -n "$short" ] && [ "$short" != "$long_name" ] || fail "no short name for $long_name"
+    # One that the file system does not know (wine's short names are not Windows' ~1) names no
+    # installation: nothing is removed, and the uninstall does not say it did.
+    local before_short
+    before_short=$(listing "$c/Cartella di Corvessa")
+    code=$(exit_code "$c/Cartella di Corvessa/uninstall.exe" /S '_?=C:\CARTEL~1')
+    [ "$code" = 2 ] || fail "the uninstall given a short name that names nothing exited $code"
+    [ "$(listing "$c/Cartella di Corvessa")" = "$before_short" ] && [ -n "$(entry)" ] ||
+        fail "the uninstall given a short name that names nothing changed something"
+    code=$(exit_code "$c/Cartella di Corvessa/uninstall.exe" /S "_?=$short")
+    [ "$code" = 0 ] || fail "the uninstall given $short exited $code"
+    wait_until_ended 'filework\.exe'
+    [ ! -e "$c/Cartella di Corvessa" ] ||
+        fail "given $short, left: $(cd "$c/Cartella di Corvessa" && find . -mindepth 1 -printf "%p ")"
+    ! wine reg query "$key" >/dev/null 2>&1 || fail "given $short, the entry was left"
+    pass "the uninstaller given the folder's short name ($short) removes the installation"
+
+    # A share no server answers for, and a path too long for Windows: refused as given.
+    code=$(exit_code "$setup" /S '/D=\\nas\programmi\Corvessa')
+    [ "$code" = 2 ] || fail "an unreachable share exited $code"
+    [ ! -e "$c/nas" ] || fail "an unreachable share was taken as C:\\nas"
+    local long='C:\'
+    long+=$(printf 'cartella%.0s\\' $(seq 28))
+    code=$(exit_code "$setup" /S "/D=${long}Corvessa")
+    [ "$code" = 2 ] || fail "a path past 260 characters exited $code"
+    [ ! -e "$c/cartella" ] || fail "a path past 260 characters was written"
+    ! wine reg query "$key" >/dev/null 2>&1 || fail "a refused setup wrote its entry"
+    pass "an unreachable share and a path past 260 characters are refused, nothing written"
+    close_all
+}
+
+# The setup's lock is held by whatever works on the folder: a second setup started while a
+# helper of the first still works refuses, even where the first setup's process is gone.
+part_lock() {
+    wine_new_prefix "$work/prefix"
+    local c=$WINEPREFIX/drive_c steps
+    steps=${CORVESSA_FILEWORK_STEPS_EXE:?the counting build of filework.exe}
+    mkdir -p "$c/payload/program"
+    cp -a "$new_stage/." "$c/payload/program/"
+    cp "$setup" "$c/payload/uninstall.exe"
+    cp "$steps" "$c/filework.exe"
+    export CORVESSA_FILEWORK_STEPS=$work/steps CORVESSA_FILEWORK_PAUSE_AT=5
+    CORVESSA_SETUP_MUTEX=it.morvakel.corvessa.setup wine 'C:\filework.exe' install 'C:\answer.txt' \
+        'C:\A' 'C:\payload' all "$version" Morvakel 1000 'C:\Corvessa.lnk' &
+    local helper=$! _
+    for _ in $(seq 600); do
+        [ -e "$CORVESSA_FILEWORK_STEPS.paused" ] && break
+        sleep 0.05
+    done
+    [ -e "$CORVESSA_FILEWORK_STEPS.paused" ] || fail "the helper did not pause"
+    unset CORVESSA_FILEWORK_STEPS CORVESSA_FILEWORK_PAUSE_AT
+    [ "$(exit_code "$setup" /S '/D=C:\B')" = 2 ] || fail "a setup ran while a helper worked"
+    [ ! -e "$c/B" ] || fail "the second setup wrote its folder"
+    kill "$helper" 2>/dev/null || true
+    pass "a second setup refuses while the first one's helper works"
     close_all
 }
 

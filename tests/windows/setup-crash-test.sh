@@ -15,50 +15,42 @@
 #   move        0.9.0 in C:\A moved to C:\B by a setup given /D=C:\B
 #   uninstall   this version in C:\A removed
 set -euo pipefail
-scenario=$1
-build=$(realpath "$2")
+# The scenarios above, each a CTest test setup_crash_NAME (tests/windows/CMakeLists.txt reads this
+# line).
+scenarios="install update move uninstall"
+TEST="setup crash test"
+PART=$1
+BUILD=$(realpath "$2")
+WORK=$BUILD/installer-test/crash-$PART
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=SCRIPTDIR/../../scripts/lib/wine-env.sh
-source "$here/../../scripts/lib/wine-env.sh"
+# shellcheck source=SCRIPTDIR/setup-tests.sh
+source "$here/setup-tests.sh"
+scenario=$PART work=$WORK
+[[ " $scenarios " == *" $scenario "* ]] || fail "no scenario \"$scenario\""
 unset DISPLAY WINEPATH
 export LC_ALL=C.UTF-8
 steps_exe=${CORVESSA_FILEWORK_STEPS_EXE:?the counting build of filework.exe}
-setup=$(echo "$build"/corvessa-*-setup.exe)
-version=$(basename "$setup" | sed 's/^corvessa-\(.*\)-setup\.exe$/\1/')
-work=$build/installer-test/crash-$scenario
 rm -rf "$work"
 mkdir -p "$work"
 trap 'wineserver -k 2>/dev/null || true' EXIT
-
-fail() {
-    echo "setup crash test: FAIL: $*" >&2
-    exit 1
-}
 
 wine_new_prefix "$work/prefix"
 # One wine server for the whole test: each stop would otherwise wait for a new one to start.
 wineserver -p
 c=$WINEPREFIX/drive_c
 cp "$steps_exe" "$c/filework.exe"
-key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Corvessa'
-user_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Corvessa'
 start_menu="$c/ProgramData/Microsoft/Windows/Start Menu/Programs"
 shortcut_windows='C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Corvessa.lnk'
 
-# The two versions as the setup unpacks them: this one from the build's stage, and 0.9.0, whose
-# files differ (a licence text, qt.conf) and which ships a file this one does not.
-new_stage=$build/packaging/windows/stage/Corvessa
+# The two versions as the setup unpacks them: this one from the build's stage, and 0.9.0.
 make_payload() {
     mkdir -p "$c/$1"
     cp -a "$2" "$c/$1/program"
     cp "$setup" "$c/$1/uninstall.exe"
 }
 make_payload new "$new_stage"
-cp -a "$new_stage" "$work/old-stage"
-echo "shipped by 0.9.0 only" >"$work/old-stage/obsoleto.txt"
-echo "; 0.9.0" >>"$work/old-stage/qt.conf"
-echo "0.9.0" >>"$work/old-stage/licenses/Corvessa.txt"
-make_payload old "$work/old-stage"
+make_stage_0_9_0 "$work/stage-0.9.0"
+make_payload old "$work/stage-0.9.0"
 
 # Sets ARGS to filework.exe's arguments for the job JOB [FOLDER].
 job() {
@@ -76,26 +68,10 @@ run_job() {
     echo "$code"
 }
 
-# The entry, read once for each check: its values by name.
-# (reg says on standard output that there is no such key.)
-read_entry() { entry=$(wine reg query "$key" 2>/dev/null | tr -d '\r' | grep '^ \|^HKEY' || true); }
-entry_value() { echo "$entry" | sed -n "s/^ *$1 *REG_[A-Z_]* *//p"; }
-# A path on drive C: as a path of this machine's.
-unix_path() {
-    local path=${1#C:\\}
-    echo "$c/${path//\\//}"
-}
-# Which version the folder holds, whole: "0.9.0", this version, or "mixed".
-whole_version() {
-    local stage=$new_stage name=$version path
-    if [ -e "$1/obsoleto.txt" ]; then
-        stage=$work/old-stage name=0.9.0
-    fi
-    while read -r path; do
-        cmp -s "$stage/$path" "$1/$path" || { echo mixed; return; }
-    done < <(cd "$stage" && find . -type f)
-    echo "$name"
-}
+# The entry, read once for each check (check_entry), and its values by name.
+check_entry() { entry=$(entry); }
+checked_value() { echo "$entry" | sed -n "s/^ *$1 *REG_[A-Z_]* *//p"; }
+
 # Everything of drive C: but the installation's folders, the Start menu and wine's own.
 outside() {
     (cd "$c" && find . -path ./A -prune -o -path ./B -prune -o -path ./windows -prune -o \
@@ -147,20 +123,20 @@ restore() {
 # entry only goes with it.
 check_consistent() {
     local icon slot_folder whole folder uninstaller
-    read_entry
-    icon=$(entry_value DisplayIcon)
+    check_entry
+    icon=$(checked_value DisplayIcon)
     # Windows lists an entry that has a name.
-    if [ -n "$(entry_value DisplayName)" ]; then
+    if [ -n "$(checked_value DisplayName)" ]; then
         slot_folder=$(unix_path "${icon%,0}")
         slot_folder=${slot_folder%/*}
-        whole=$(whole_version "$slot_folder")
+        whole=$(whole_program "$slot_folder")
         [ "$whole" != mixed ] || fail "$1: the entry names $icon, which is not a whole version"
         # Its folder holds an installation, and its uninstaller (while a move writes the entry,
         # one value at a time, they may name the old folder and the new one).
-        folder=$(unix_path "$(entry_value InstallLocation)")
+        folder=$(unix_path "$(checked_value InstallLocation)")
         [ -f "$folder/installed-files.txt" ] && [ -f "$folder/uninstall.exe" ] ||
-            fail "$1: the entry names $(entry_value InstallLocation), which holds no installation"
-        uninstaller=$(entry_value UninstallString)
+            fail "$1: the entry names $(checked_value InstallLocation), which holds no installation"
+        uninstaller=$(checked_value UninstallString)
         uninstaller=${uninstaller#\"}
         [ -f "$(unix_path "${uninstaller%%\"*}")" ] || fail "$1: the entry's uninstaller is not there"
     elif [ -e "$start_menu/Corvessa.lnk" ]; then
@@ -173,7 +149,7 @@ check_consistent() {
 
 # The job done: the new state whole, nothing of the job left behind.
 check_done() {
-    read_entry
+    check_entry
     if [ -z "$after_folder" ]; then
         [ -z "$entry" ] || fail "$1: the entry is left"
         [ ! -e "$start_menu/Corvessa.lnk" ] || fail "$1: the Start menu entry is left"
@@ -181,18 +157,18 @@ check_done() {
             fail "$1: the folder still holds $(cd "$c/A" && find . -mindepth 1 | head -n3)"
         return
     fi
-    [ "$(entry_value DisplayVersion)" = "$version" ] && [ "$(entry_value InstallLocation)" = "$after_folder" ] ||
+    [ "$(checked_value DisplayVersion)" = "$version" ] && [ "$(checked_value InstallLocation)" = "$after_folder" ] ||
         fail "$1: the entry does not name $version in $after_folder: $entry"
     [ -e "$start_menu/Corvessa.lnk" ] || fail "$1: no Start menu entry"
     # The program in a folder of its version's (a second install of the same version takes
     # another name beside it).
     local folder slot expected
     folder=$(unix_path "$after_folder")
-    slot=$(entry_value DisplayIcon)
+    slot=$(checked_value DisplayIcon)
     slot=${slot%\\corvessa.exe,0}
     slot=${slot##*\\}
     [[ "$slot" == "$version" || "$slot" == "$version"-[0-9]* ]] || fail "$1: the program is in $slot"
-    [ "$(whole_version "$folder/$slot")" = "$version" ] || fail "$1: $version is not whole"
+    [ "$(whole_program "$folder/$slot")" = "$version" ] || fail "$1: $version is not whole"
     expected="./$slot ./installed-files.txt ./uninstall.exe"
     [ "$after_folder" != 'C:\A' ] || expected="./$slot ./appunti.txt ./installed-files.txt ./uninstall.exe"
     [ "$(cd "$folder" && find . -mindepth 1 -maxdepth 1 | sort | xargs)" = "$(echo "$expected" | tr ' ' '\n' | sort | xargs)" ] ||
@@ -235,10 +211,28 @@ for ((n = 1; n <= total; n++)); do
     wait "$job_pid" 2>/dev/null || true
     check_consistent "stopped after step $n"
     rm -f "$CORVESSA_FILEWORK_STEPS"
+    # The first stop after an update's switch, when the list already names the new version: the
+    # older version's setup then finishes the update and refuses to replace it.
+    if [ "$scenario" = update ] && [ -z "${older_tried:-}" ] &&
+        grep -q "^version=$version" "$c/A/installed-files.txt" 2>/dev/null; then
+        older_tried=$n
+        code=$(run_job install-old)
+        [ "$code" = 2 ] || fail "after a stop at step $n, the older version's setup exited $code"
+        check_done "the older version's setup run after a stop at step $n"
+    fi
+    # An uninstall stopped after its last step has nothing left to do: it is refused as
+    # holding no installation, with everything already as it should be.
+    done_already=no
+    if [ "$scenario" = uninstall ] && (check_done probe) 2>/dev/null; then
+        done_already=yes
+    fi
     code=$(run_job "${the_job[@]}")
-    [ "$code" = 0 ] || fail "after a stop at step $n, the job run again exited $code"
+    [ "$code" = 0 ] || { [ "$done_already" = yes ] && [ "$code" = 2 ]; } ||
+        fail "after a stop at step $n, the job run again exited $code"
     check_done "run again after a stop at step $n"
 done
+[ "$scenario" != update ] || [ -n "${older_tried:-}" ] ||
+    fail "no stop came after the update's switch"
 [ "$(wine reg query "$user_key" 2>/dev/null | tr -d '\r' || true)" = "$user_entry_before" ] ||
     fail "the entry for the current user changed"
 echo "setup crash test: $scenario stopped after each of its $total steps: passed"

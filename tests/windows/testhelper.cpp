@@ -7,6 +7,7 @@
 //                                     tools do, writes FILE.held and keeps it open until ended
 //   testhelper.exe run COMMAND_LINE   starts COMMAND_LINE exactly as written (quotes included) and
 //                                     exits with its exit code
+//   testhelper.exe short PATH         prints PATH's short (8.3) spelling
 #include <windows.h>
 
 #include <cstdio>
@@ -94,6 +95,16 @@ int main() {
     }
     if (command == L"run") {
         return Run(arguments[2]);
+    }
+    if (command == L"short") {
+        wchar_t path[MAX_PATH] = {};
+        if (GetShortPathNameW(arguments[2], path, MAX_PATH) == 0) {
+            return 1;
+        }
+        char utf8[4 * MAX_PATH] = {};
+        WideCharToMultiByte(CP_UTF8, 0, path, -1, utf8, sizeof utf8, nullptr, nullptr);
+        std::printf("%s\n", utf8);
+        return 0;
     }
     return 2;
 }

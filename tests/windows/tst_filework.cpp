@@ -1,10 +1,14 @@
 // The setup's file work on its own, under wine: a folder known by what it is however it is spelt,
 // the folders the setup refuses, names in a list that are taken literally, and a file held open
 // by another program stopping a job before it changes anything.
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <optional>
 
 #include "filework.h"
 
@@ -40,6 +44,35 @@ QString OnDriveZ(const QString& path) {
     HeapFree(GetProcessHeap(), 0, name);
     // Wine names drive C: through a link whose name holds a colon, which no Windows path may.
     return QDir::toNativeSeparators(result).replace(u"\\dosdevices\\c:\\"_s, u"\\drive_c\\"_s);
+}
+
+QByteArray Read(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void Append(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::Append));
+    file.write(text);
+}
+
+QByteArray Sha256(const QByteArray& bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+// What FOLDER holds: each folder by its path, each file by its path and size, sorted.
+QStringList Tree(const QString& folder) {
+    QStringList tree;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        const QString path = QDir(folder).relativeFilePath(info.filePath());
+        tree << (info.isDir() ? path : path + u' ' + QString::number(info.size()));
+    }
+    tree.sort();
+    return tree;
 }
 
 // Holds a file open sharing nothing, as virus scanners and backup tools do.
@@ -84,7 +117,18 @@ class TestFileWork : public QObject {
         Write(Path(name + u"/uninstall.exe"_s), "uninstaller " + marker);
     }
 
+    filework::Outcome Install(const QString& folder, const QString& payload,
+                              const QString& version) {
+        return filework::Install(Native(folder), Native(root + u'/' + payload), TestEntry(version));
+    }
+
   private Q_SLOTS:
+    // Each test starts with no entry of the current user's: an earlier test's would be moved.
+    void init() {
+        RegDeleteTreeW(HKEY_CURRENT_USER,
+                       L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Corvessa");
+    }
+
     void initTestCase() {
         QVERIFY(temp.isValid());
         root = QDir::fromNativeSeparators(FromNative(filework::CanonicalPath(Native(temp.path()))));
@@ -93,6 +137,7 @@ class TestFileWork : public QObject {
         QVERIFY(QDir().mkpath(root + u"/Altro tipo"_s));
         QVERIFY(QDir().mkpath(root + u"/Programmi"_s));
         QVERIFY(QDir().mkpath(root + u"/Vuota"_s));
+        QVERIFY(QDir().mkpath(root + u"/Nome lungo della cartella"_s));
         Write(Path(u"Occupata/lettera.txt"_s), "di un utente");
         Write(Path(u"Un file"_s), "un file");
         Write(Path(u"Lavoro altrui/~corvessa-setup/diario.txt"_s), "di un utente");
@@ -115,6 +160,17 @@ class TestFileWork : public QObject {
         if (!onZ.isEmpty()) {
             QTest::newRow("wine's Z: drive") << onZ << existing;
         }
+        const QString longName = Path(u"Nome lungo della cartella"_s);
+        wchar_t shortName[MAX_PATH] = {};
+        if (GetShortPathNameW(Native(longName).c_str(), shortName, MAX_PATH) > 0 &&
+            FromNative(shortName) != longName) {
+            QTest::newRow("its short name") << FromNative(shortName) << longName;
+            QTest::newRow("its short name, a part not there yet")
+                << FromNative(shortName) + u"\\Corvessa"_s << longName + u"\\Corvessa"_s;
+        }
+        QTest::newRow("a share no server answers for")
+            << u"\\\\nessun-server\\programmi\\Corvessa"_s << QString();
+        QTest::newRow("a drive that is not there") << u"Q:\\Corvessa"_s << QString();
         QTest::newRow("relative") << u"rel\\Corv"_s << QString();
         QTest::newRow("relative to a drive's current folder") << u"C:Corvessa"_s << QString();
         QTest::newRow("without a drive") << u"\\Corvessa"_s << QString();
@@ -163,6 +219,11 @@ class TestFileWork : public QObject {
             << Path(u"Programmi"_s)
             << Path(u"Programmi"_s) + u" è la cartella che raccoglie i programmi"_s;
         QTest::newRow("a file") << Path(u"Un file"_s) << Path(u"Un file"_s) + u" è un file"_s;
+        QTest::newRow("a share no server answers for")
+            << u"\\\\nessun-server\\programmi\\Corvessa"_s
+            << u"La cartella \\\\nessun-server\\programmi\\Corvessa non è raggiungibile"_s;
+        QTest::newRow("a path too long for Windows")
+            << Path(QString(250, u'x')) << u"Il percorso "_s + Path(QString(250, u'x'));
         QTest::newRow("another's files")
             << Path(u"Occupata"_s) << u"La cartella "_s + Path(u"Occupata"_s);
         QTest::newRow("a stray file in a work folder")
@@ -181,25 +242,299 @@ class TestFileWork : public QObject {
         QCOMPARE(check.folder.empty(), !refusal.isEmpty());
     }
 
-    // A list names files, never patterns, and nothing outside its folder.
+    // A list names files, never patterns, devices or anything outside its folder; a line the
+    // setup did not write is ignored.
     void listNamesAreLiteral() {
         const QString folder = root + u"/Lista"_s;
-        Write(folder + u"/installed-files.txt"_s,
-              "installed-files.txt\r\nnostro.txt\r\n*.txt\r\n?.txt\r\nsotto\\*\r\n"
-              "..\\fuori.txt\r\n" +
-                  QDir::toNativeSeparators(root + u"/fuori.txt"_s).toUtf8() + "\r\n");
+        MakePayload(u"payload-lista"_s, "lista");
+        QCOMPARE(Install(folder, u"payload-lista"_s, u"1.0.0"_s).code, filework::kExitDone);
+        QByteArray hostile;
+        for (const QString& name : {u"*.txt"_s, u"?.txt"_s, u"sotto\\*"_s, u"..\\fuori.txt"_s,
+                                    QDir::toNativeSeparators(root + u"/fuori.txt"_s), u"CON"_s}) {
+            // Each with the very bytes of the user's file it would name.
+            hostile += "file=" + Sha256("contenuto") + " 9 " + name.toUtf8() + "\r\n";
+        }
+        hostile += "mio.txt\r\nsotto\\mio.txt\r\n";
+        Append(folder + u"/installed-files.txt"_s, hostile);
         for (const QString& name :
-             {u"nostro.txt"_s, u"a.txt"_s, u"mio.txt"_s, u"sotto/mio.txt"_s, u"../fuori.txt"_s}) {
+             {u"a.txt"_s, u"mio.txt"_s, u"sotto/mio.txt"_s, u"../fuori.txt"_s}) {
             Write(folder + u'/' + name, "contenuto");
         }
         const auto outcome = filework::Uninstall(Native(folder), TestEntry(u"1.0.0"_s), L"");
-        QCOMPARE(outcome.code, filework::Outcome::Done);
-        QVERIFY(!QFile::exists(folder + u"/nostro.txt"_s));
+        QCOMPARE(outcome.code, filework::kExitDone);
         QVERIFY(!QFile::exists(folder + u"/installed-files.txt"_s));
+        QVERIFY(!QFile::exists(folder + u"/1.0.0"_s));
         for (const QString& name :
              {u"a.txt"_s, u"mio.txt"_s, u"sotto/mio.txt"_s, u"../fuori.txt"_s}) {
             QVERIFY2(QFile::exists(folder + u'/' + name), qPrintable(name));
         }
+    }
+
+    // /D= in the forms quoting gives: the folder as written, or none.
+    void givenFolder_data() {
+        QTest::addColumn<QString>("commandLine");
+        QTest::addColumn<QString>("folder");  // "-" where there is none
+        const QString setup = u"\"C:\\Temp\\corvessa-setup.exe\" "_s;
+        QTest::newRow("as NSIS takes it") << setup + u"/S /D=C:\\a b"_s << u"C:\\a b"_s;
+        QTest::newRow("quoted after /D=") << setup + u"/S /D=\"C:\\a b\""_s << u"C:\\a b"_s;
+        QTest::newRow("quoted whole") << setup + u"/S \"/D=C:\\a b\""_s << u"C:\\a b"_s;
+        QTest::newRow("blanks after it") << setup + u"/D=C:\\a   "_s << u"C:\\a"_s;
+        QTest::newRow("the last one") << setup + u"/D=C:\\a /D=C:\\b"_s << u"C:\\b"_s;
+        QTest::newRow("inside a word") << setup + u"/S x/D=C:\\a"_s << u"-"_s;
+        QTest::newRow("lower case") << setup + u"/d=C:\\a"_s << u"-"_s;
+        QTest::newRow("none") << setup + u"/S"_s << u"-"_s;
+        QTest::newRow("empty") << QString() << u"-"_s;
+        QTest::newRow("a share") << setup + u"/D=\\\\nas\\p"_s << u"\\\\nas\\p"_s;
+    }
+    void givenFolder() {
+        QFETCH(QString, commandLine);
+        QFETCH(QString, folder);
+        const auto given = filework::GivenFolder(commandLine.toStdWString());
+        QCOMPARE(given ? FromNative(*given) : u"-"_s, folder);
+    }
+
+    void plainRelativeNames_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("plain");
+        QTest::newRow("a file") << u"qt.conf"_s << true;
+        QTest::newRow("in a folder") << u"1.0.0\\platforms\\qwindows.dll"_s << true;
+        QTest::newRow("COM10, no device") << u"COM10"_s << true;
+        QTest::newRow("up a folder") << u"..\\fuori.txt"_s << false;
+        QTest::newRow("up inside") << u"a\\..\\..\\b"_s << false;
+        QTest::newRow("a drive") << u"C:\\Vittima\\segreto.txt"_s << false;
+        QTest::newRow("a share") << u"\\\\server\\share\\x"_s << false;
+        QTest::newRow("rooted") << u"\\Windows"_s << false;
+        QTest::newRow("\"/\"") << u"a/b"_s << false;
+        QTest::newRow("a pattern") << u"*.dll"_s << false;
+        QTest::newRow("CON") << u"CON"_s << false;
+        QTest::newRow("con.txt") << u"con.txt"_s << false;
+        QTest::newRow("NUL in a folder") << u"sotto\\NUL"_s << false;
+        QTest::newRow("CONIN$") << u"CONIN$"_s << false;
+        QTest::newRow("COM1 with an extension") << u"COM1.log"_s << false;
+        QTest::newRow("LPT with a superscript") << u"LPT\u00b9"_s << false;
+        QTest::newRow("a trailing dot") << u"a."_s << false;
+        QTest::newRow("a trailing blank") << u"a "_s << false;
+        QTest::newRow("a stream") << u"a:b"_s << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+    void plainRelativeNames() {
+        QFETCH(QString, name);
+        QFETCH(bool, plain);
+        QCOMPARE(filework::IsPlainRelative(name.toStdWString()), plain);
+    }
+
+    void records_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        const QString hash = QString::fromLatin1(Sha256("x"));
+        QTest::newRow("as written") << hash + u" 1 a\\b c.txt"_s << true;
+        QTest::newRow("upper-case hash") << hash.toUpper() + u" 1 a.txt"_s << false;
+        QTest::newRow("short hash") << hash.left(63) + u" 1 a.txt"_s << false;
+        QTest::newRow("no size") << hash + u" a.txt"_s << false;
+        QTest::newRow("a negative size") << hash + u" -1 a.txt"_s << false;
+        QTest::newRow("no name") << hash + u" 1 "_s << false;
+        QTest::newRow("a name outside") << hash + u" 1 ..\\a.txt"_s << false;
+        QTest::newRow("a device") << hash + u" 1 CONOUT$"_s << false;
+    }
+    void records() {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        const auto record = filework::ParseRecord(text.toStdWString());
+        QCOMPARE(record.has_value(), valid);
+        if (record) {
+            QCOMPARE(FromNative(filework::RecordText(*record)), text);
+        }
+    }
+
+    // A journal that no job of the setup's wrote (the entry does not mark it) is never obeyed:
+    // neither the uninstall nor the setup reaches outside the folder or into a user's folder.
+    void plantedJournals_data() {
+        QTest::addColumn<QString>("slot");
+        QTest::newRow("paths outside") << u"1.0.0"_s;
+        QTest::newRow("a slot that is the user's folder") << u"Archivio"_s;
+    }
+    void plantedJournals() {
+        QFETCH(QString, slot);
+        const QString folder = root + u"/Piantata"_s;
+        QDir(folder).removeRecursively();
+        QDir(root + u"/Vittima"_s).removeRecursively();
+        MakePayload(u"payload-piantata"_s, "p");
+        QCOMPARE(Install(folder, u"payload-piantata"_s, u"1.0.0"_s).code, filework::kExitDone);
+        Write(root + u"/Vittima/segreto.txt"_s, "segreto");
+        Write(root + u"/Vittima/importante.txt"_s, "importante");
+        Write(folder + u"/Archivio/lettera.txt"_s, "lettera");
+        const QByteArray victim = QDir::toNativeSeparators(root + u"/Vittima"_s).toUtf8();
+        Write(folder + u"/~corvessa-setup/journal.txt"_s,
+              "format=2\r\nkind=user\r\nversion=1.0.0\r\nslot=" + slot.toUtf8() +
+                  "\r\nfrom=" + victim + "\r\nmoved=" + Sha256("segreto") +
+                  " 7 segreto.txt\r\nnew=" + Sha256("lettera") +
+                  " 7 Archivio\\lettera.txt\r\nshortcut=" + victim + "\\importante.txt\r\n");
+        const QStringList before = Tree(folder);
+        const auto outcome = filework::Install(
+            Native(folder), Native(root + u"/payload-piantata"_s), TestEntry(u"1.0.0"_s));
+        QCOMPARE(outcome.code, filework::kExitRefused);
+        QVERIFY2(FromNative(outcome.message).contains(u"~corvessa-setup"_s),
+                 qPrintable(FromNative(outcome.message)));
+        QCOMPARE(Tree(folder), before);
+        QCOMPARE(Tree(root + u"/Vittima"_s),
+                 QStringList({u"importante.txt 10"_s, u"segreto.txt 7"_s}));
+        // The same journal alone does not make a folder of the user's the setup's.
+        Write(root + u"/Dati/Foto/mare.jpg"_s, "foto");
+        QDir().mkpath(root + u"/Dati/~corvessa-setup"_s);
+        QFile::copy(folder + u"/~corvessa-setup/journal.txt"_s,
+                    root + u"/Dati/~corvessa-setup/journal.txt"_s);
+        QVERIFY(!filework::CheckFolder(Native(root + u"/Dati"_s), Places()).refusal.empty());
+        // The uninstall takes the installation and leaves the journal where it found it.
+        const QByteArray journal = Read(folder + u"/~corvessa-setup/journal.txt"_s);
+        QCOMPARE(filework::Uninstall(Native(folder), TestEntry(u"1.0.0"_s), L"").code,
+                 filework::kExitDone);
+        QCOMPARE(
+            Tree(folder),
+            QStringList({u"Archivio"_s, u"Archivio/lettera.txt 7"_s, u"~corvessa-setup"_s,
+                         u"~corvessa-setup/journal.txt "_s + QString::number(journal.size())}));
+        QCOMPARE(Tree(root + u"/Vittima"_s),
+                 QStringList({u"importante.txt 10"_s, u"segreto.txt 7"_s}));
+    }
+
+    // A folder holding another program's list, or an installation of the other kind, is not
+    // taken; nothing there is removed.
+    void foreignLists_data() {
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<bool>("allUsers");
+        QTest::newRow("another program's list")
+            << QByteArray("strumento.exe\r\ndati\\config.ini\r\nleggimi.txt\r\n") << false;
+        QTest::newRow("a list of this format for another kind")
+            << QByteArray("format=2\r\nkind=user\r\nversion=1.0.0\r\nslot=1.0.0\r\nfile=" +
+                          Sha256("strumento") + " 9 strumento.exe\r\n")
+            << true;
+        QTest::newRow("a list without its kind")
+            << QByteArray("format=2\r\nversion=1.0.0\r\nslot=1.0.0\r\nfile=" + Sha256("strumento") +
+                          " 9 strumento.exe\r\n")
+            << false;
+    }
+    void foreignLists() {
+        QFETCH(QByteArray, list);
+        QFETCH(bool, allUsers);
+        const QString folder = root + u"/Strumenti"_s;
+        QDir(folder).removeRecursively();
+        Write(folder + u"/strumento.exe"_s, "strumento");
+        Write(folder + u"/dati/config.ini"_s, "config");
+        Write(folder + u"/leggimi.txt"_s, "leggimi");
+        Write(folder + u"/installed-files.txt"_s, list);
+        const QStringList before = Tree(folder);
+        auto places = Places();
+        places.allUsers = allUsers;
+        QVERIFY(!filework::CheckFolder(Native(folder), places).refusal.empty());
+        MakePayload(u"payload-strumenti"_s, "s");
+        auto entry = TestEntry(u"1.0.0"_s);
+        entry.allUsers = allUsers;
+        if (!allUsers) {
+            QCOMPARE(
+                filework::Install(Native(folder), Native(root + u"/payload-strumenti"_s), entry)
+                    .code,
+                filework::kExitRefused);
+        }
+        QCOMPARE(filework::Uninstall(Native(folder), entry, L"").code, filework::kExitRefused);
+        QCOMPARE(Tree(folder), before);
+    }
+
+    // The uninstaller aimed at a folder that holds no installation (only another program's
+    // uninstall.exe, or an installation whose list is missing or held) removes nothing.
+    void uninstallWithoutInstallation_data() {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("another program") << u"another"_s;
+        QTest::newRow("the list missing") << u"missing"_s;
+        QTest::newRow("the list held open") << u"held"_s;
+    }
+    void uninstallWithoutInstallation() {
+        QFETCH(QString, what);
+        const QString folder = root + u"/Senza"_s;
+        QDir(folder).removeRecursively();
+        if (what == u"another"_s) {
+            Write(folder + u"/uninstall.exe"_s, "altro programma");
+        } else {
+            MakePayload(u"payload-senza"_s, "x");
+            QCOMPARE(Install(folder, u"payload-senza"_s, u"1.0.0"_s).code, filework::kExitDone);
+        }
+        if (what == u"missing"_s) {
+            QVERIFY(QFile::remove(folder + u"/installed-files.txt"_s));
+        }
+        const QStringList before = Tree(folder);
+        std::optional<HeldOpen> held;
+        if (what == u"held"_s) {
+            held.emplace(folder + u"/installed-files.txt"_s);
+        }
+        const auto outcome = filework::Uninstall(Native(folder), TestEntry(u"1.0.0"_s), L"");
+        QVERIFY2(outcome.code != filework::kExitDone, qPrintable(FromNative(outcome.message)));
+        QVERIFY(!outcome.message.empty());
+        held.reset();
+        QCOMPARE(Tree(folder), before);
+    }
+
+    // Only a file that holds the bytes the setup wrote is removed: one the user changed stays.
+    // A read-only file of the setup's goes, as Windows Installer removes one.
+    void onlyRecordedBytesGo() {
+        const QString folder = root + u"/Contenuto"_s;
+        MakePayload(u"payload-contenuto-1"_s, "1");
+        MakePayload(u"payload-contenuto-2"_s, "2");
+        QCOMPARE(Install(folder, u"payload-contenuto-1"_s, u"1.0.0"_s).code, filework::kExitDone);
+        QFile::setPermissions(folder + u"/1.0.0/platforms/qwindows.dll"_s, QFile::ReadOwner);
+        Write(folder + u"/1.0.0/corvessa.exe"_s, "cambiato dall'utente");
+        const auto outcome = Install(folder, u"payload-contenuto-2"_s, u"2.0.0"_s);
+        QCOMPARE(outcome.code, filework::kExitDone);
+        QCOMPARE(Tree(folder + u"/1.0.0"_s), QStringList({u"corvessa.exe 20"_s}));
+        QFile::setPermissions(folder + u"/2.0.0/corvessa.exe"_s, QFile::ReadOwner);
+        QCOMPARE(filework::Uninstall(Native(folder), TestEntry(u"2.0.0"_s), L"").code,
+                 filework::kExitDone);
+        QCOMPARE(Tree(folder), QStringList({u"1.0.0"_s, u"1.0.0/corvessa.exe 20"_s}));
+    }
+
+    // An older version never replaces a newer one, nor does a job left unfinished make it.
+    void newerVersionStays() {
+        const QString folder = root + u"/Recente"_s;
+        MakePayload(u"payload-recente-1"_s, "1");
+        MakePayload(u"payload-recente-2"_s, "2");
+        QCOMPARE(Install(folder, u"payload-recente-2"_s, u"1.10.0"_s).code, filework::kExitDone);
+        const QStringList before = Tree(folder);
+        const auto outcome = Install(folder, u"payload-recente-1"_s, u"1.9.2"_s);
+        QCOMPARE(outcome.code, filework::kExitRefused);
+        QVERIFY2(FromNative(outcome.message).contains(u"più recente"_s),
+                 qPrintable(FromNative(outcome.message)));
+        QCOMPARE(Tree(folder), before);
+        QCOMPARE(filework::Uninstall(Native(folder), TestEntry(u"1.10.0"_s), L"").code,
+                 filework::kExitDone);
+    }
+
+    void versions_data() {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("newer");
+        QTest::newRow("minor, two digits") << u"1.10.0"_s << u"1.9.2"_s << true;
+        QTest::newRow("equal") << u"1.0.0"_s << u"1.0.0"_s << false;
+        QTest::newRow("older") << u"0.9.0"_s << u"1.0.0"_s << false;
+        QTest::newRow("a part more") << u"1.0.0.1"_s << u"1.0.0"_s << true;
+        QTest::newRow("nothing installed") << QString() << u"1.0.0"_s << false;
+    }
+    void versions() {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, newer);
+        QCOMPARE(filework::IsNewer(Native(a), Native(b)), newer);
+    }
+
+    // An installation of one kind is not taken by a setup of the other, nor removed by it.
+    void theListTellsTheKind() {
+        const QString folder = root + u"/Per me"_s;
+        MakePayload(u"payload-per-me"_s, "m");
+        QCOMPARE(Install(folder, u"payload-per-me"_s, u"1.0.0"_s).code, filework::kExitDone);
+        auto places = Places();
+        places.allUsers = true;
+        const auto check = filework::CheckFolder(Native(folder), places);
+        QVERIFY2(FromNative(check.refusal).contains(u"solo per l'utente attuale"_s),
+                 qPrintable(FromNative(check.refusal)));
+        QVERIFY(filework::CheckFolder(Native(folder), Places()).refusal.empty());
+        QCOMPARE(filework::Uninstall(Native(folder), TestEntry(u"1.0.0"_s), L"").code,
+                 filework::kExitDone);
     }
 
     // A file held open stops an update and an uninstall before anything changes; once free, both
@@ -210,30 +545,30 @@ class TestFileWork : public QObject {
         MakePayload(u"payload-2"_s, "2");
         auto outcome =
             filework::Install(folder, Native(root + u"/payload-1"_s), TestEntry(u"1.0.0"_s));
-        QCOMPARE(outcome.code, filework::Outcome::Done);
+        QCOMPARE(outcome.code, filework::kExitDone);
         const QString dll = root + u"/Installata/1.0.0/platforms/qwindows.dll"_s;
         QVERIFY(QFile::exists(dll));
         {
             const HeldOpen held(dll);
             outcome =
                 filework::Install(folder, Native(root + u"/payload-2"_s), TestEntry(u"2.0.0"_s));
-            QCOMPARE(outcome.code, filework::Outcome::Held);
+            QCOMPARE(outcome.code, filework::kExitHeld);
             QVERIFY2(FromNative(outcome.message).contains(QDir::toNativeSeparators(dll)),
                      qPrintable(FromNative(outcome.message)));
             QCOMPARE(
                 QDir(root + u"/Installata"_s).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
                 QStringList({u"1.0.0"_s, u"installed-files.txt"_s, u"uninstall.exe"_s}));
             outcome = filework::Uninstall(folder, TestEntry(u"1.0.0"_s), L"");
-            QCOMPARE(outcome.code, filework::Outcome::Held);
+            QCOMPARE(outcome.code, filework::kExitHeld);
             QVERIFY(QFile::exists(root + u"/Installata/installed-files.txt"_s));
             QVERIFY(QFile::exists(root + u"/Installata/1.0.0/corvessa.exe"_s));
         }
         outcome = filework::Install(folder, Native(root + u"/payload-2"_s), TestEntry(u"2.0.0"_s));
-        QCOMPARE(outcome.code, filework::Outcome::Done);
+        QCOMPARE(outcome.code, filework::kExitDone);
         QCOMPARE(QDir(root + u"/Installata"_s).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
                  QStringList({u"2.0.0"_s, u"installed-files.txt"_s, u"uninstall.exe"_s}));
         outcome = filework::Uninstall(folder, TestEntry(u"2.0.0"_s), L"");
-        QCOMPARE(outcome.code, filework::Outcome::Done);
+        QCOMPARE(outcome.code, filework::kExitDone);
         QVERIFY(!QFileInfo::exists(root + u"/Installata"_s));
     }
 };

@@ -1,6 +1,7 @@
 // The setup's work on the file system and the registry (filework.h says what each part does).
 #include "filework.h"
 
+#include <bcrypt.h>
 #include <shellapi.h>
 #include <shlobj.h>
 #include <shobjidl.h>
@@ -15,14 +16,19 @@ namespace {
 
 const wchar_t kUninstallKey[] =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Corvessa";
+const wchar_t kAnchorValue[] = L"Journal";  // "SHA-256 FOLDER" of the journal of a job at work
 const wchar_t kList[] = L"installed-files.txt";
 const wchar_t kUninstaller[] = L"uninstall.exe";
 const wchar_t kWork[] = L"~corvessa-setup";
 const wchar_t kJournal[] = L"journal.txt";
 const wchar_t kJournalDraft[] = L"journal.tmp";
 const wchar_t kProgram[] = L"corvessa.exe";
+const wchar_t kFormat[] = L"2";
 // Every name a job writes into its work folder: anything else there is not the setup's.
 const wchar_t* const kWorkFiles[] = {kJournal, kJournalDraft, kList, kUninstaller};
+// The longest path Windows' own calls take without "\\?\", and a path's longest spelling at all.
+constexpr size_t kLongestShortPath = MAX_PATH - 1;
+constexpr DWORD kPathBuffer = 32768;
 
 // --- Steps
 
@@ -111,30 +117,55 @@ std::wstring Parent(const std::wstring& path) {
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }
 
-// A name as the list holds it: a path inside the folder, of plain names, "\" between them.
-bool IsPlainRelative(const std::wstring& name) {
-    if (name.empty() || name.front() == L'\\' || name.back() == L'\\' ||
-        name.find(L"\\\\") != std::wstring::npos) {
-        return false;
-    }
-    for (const wchar_t c : name) {
-        if (c < 32 || std::wcschr(L"<>:\"/|?*", c) != nullptr) {
-            return false;
-        }
-    }
+std::vector<std::wstring> Lines(const std::string& text) {
+    std::vector<std::wstring> lines;
     size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find(L'\\', start);
-        if (end == std::wstring::npos) {
-            end = name.size();
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
         }
-        const std::wstring part = name.substr(start, end - start);
-        if (part == L"." || part == L".." || part.back() == L'.' || part.back() == L' ') {
-            return false;
+        std::string line = text.substr(start, end - start);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) {
+            line.pop_back();
+        }
+        if (!line.empty()) {
+            lines.push_back(Wide(line));
         }
         start = end + 1;
     }
-    return true;
+    return lines;
+}
+
+// The "key=value" lines of a list or a journal, in order; other lines are not ours and ignored.
+std::vector<std::pair<std::wstring, std::wstring>> Fields(const std::string& text) {
+    std::vector<std::pair<std::wstring, std::wstring>> fields;
+    for (const auto& line : Lines(text)) {
+        const size_t equals = line.find(L'=');
+        if (equals != std::wstring::npos && equals > 0) {
+            fields.emplace_back(line.substr(0, equals), line.substr(equals + 1));
+        }
+    }
+    return fields;
+}
+
+// Windows' own words for ERROR, in the user's language, with its number.
+std::wstring WindowsReason(DWORD error) {
+    wchar_t* text = nullptr;
+    FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+    std::wstring reason = text != nullptr ? text : L"";
+    LocalFree(text);
+    while (!reason.empty() && std::wcschr(L" \r\n.", reason.back()) != nullptr) {
+        reason.pop_back();
+    }
+    return (reason.empty() ? L"errore" : reason) + L" (" + std::to_wstring(error) + L")";
+}
+
+// What failed, where and why: PATH, Windows' reason for ERROR and the call that gave it.
+std::wstring Failure(const std::wstring& path, const wchar_t* call, DWORD error) {
+    return path + L": " + WindowsReason(error) + L" [" + call + L"]";
 }
 
 // --- Handles
@@ -164,17 +195,12 @@ struct Handle {
     bool Valid() const { return value != INVALID_HANDLE_VALUE && value != nullptr; }
 };
 
-// Opens PATH itself: a link is opened, not what it leads to.
-Handle OpenItself(const std::wstring& path, DWORD access, DWORD share) {
-    return Handle(CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-}
-
-// Opens what PATH leads to, links followed, for reading its attributes.
-Handle OpenFollowing(const std::wstring& path) {
-    return Handle(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+// PATH (full, canonical) as Windows' calls take it at any length.
+std::wstring Long(const std::wstring& path) {
+    if (path.size() < kLongestShortPath || StartsWith(path, L"\\\\?\\")) {
+        return path;
+    }
+    return path.rfind(L"\\\\", 0) == 0 ? L"\\\\?\\UNC\\" + path.substr(2) : L"\\\\?\\" + path;
 }
 
 std::wstring WithoutPrefix(std::wstring path) {
@@ -187,16 +213,37 @@ std::wstring WithoutPrefix(std::wstring path) {
     return path;
 }
 
-// The path the file system gives the open file: its real place, links resolved.
+// Opens PATH itself: a link is opened, not what it leads to.
+Handle OpenItself(const std::wstring& path, DWORD access, DWORD share) {
+    return Handle(CreateFileW(Long(path).c_str(), access, share, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+// Opens what PATH leads to, links followed, for reading its attributes.
+Handle OpenFollowing(const std::wstring& path) {
+    return Handle(CreateFileW(Long(path).c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+// The path the file system gives the open file: its real place, links resolved, long names.
 std::wstring FinalPath(HANDLE handle) {
-    std::wstring buffer(32768, L'\0');
-    const DWORD length = GetFinalPathNameByHandleW(handle, buffer.data(), 32768,
+    std::wstring buffer(kPathBuffer, L'\0');
+    const DWORD length = GetFinalPathNameByHandleW(handle, buffer.data(), kPathBuffer,
                                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length == 0 || length >= 32768) {
+    if (length == 0 || length >= kPathBuffer) {
         return {};
     }
     buffer.resize(length);
-    return WithoutPrefix(buffer);
+    std::wstring path = WithoutPrefix(buffer);
+    // Short (8.3) names as their long ones, which some systems keep in the final path.
+    std::wstring expanded(kPathBuffer, L'\0');
+    const DWORD longLength = GetLongPathNameW(Long(path).c_str(), expanded.data(), kPathBuffer);
+    if (longLength > 0 && longLength < kPathBuffer) {
+        expanded.resize(longLength);
+        path = WithoutPrefix(expanded);
+    }
+    return path;
 }
 
 struct Identity {
@@ -204,6 +251,7 @@ struct Identity {
     DWORD high = 0;
     DWORD low = 0;
     DWORD attributes = 0;
+    unsigned long long size = 0;
     bool operator==(const Identity& o) const {
         return volume == o.volume && high == o.high && low == o.low;
     }
@@ -214,8 +262,9 @@ std::optional<Identity> IdentityOf(HANDLE handle) {
     if (!GetFileInformationByHandle(handle, &info)) {
         return std::nullopt;
     }
-    return Identity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow,
-                    info.dwFileAttributes};
+    return Identity{
+        info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, info.dwFileAttributes,
+        (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow};
 }
 
 std::optional<Identity> IdentityOf(const std::wstring& path) {
@@ -224,11 +273,11 @@ std::optional<Identity> IdentityOf(const std::wstring& path) {
 }
 
 bool Exists(const std::wstring& path) {
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(Long(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool IsFolder(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const DWORD attributes = GetFileAttributesW(Long(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
@@ -239,19 +288,202 @@ bool IsWhereNamed(HANDLE handle, const std::wstring& folder, const std::wstring&
            SameText(FinalPath(handle), Join(folder, name));
 }
 
-// Opens FOLDER\NAME for deleting, sharing nothing, where it is the file its name says. Sets HELD
-// where another program holds it; gives no handle where there is no such file of ours.
-Handle OpenToDelete(const std::wstring& folder, const std::wstring& name, bool* held,
-                    DWORD share = 0) {
-    *held = false;
-    Handle handle = OpenItself(Join(folder, name), DELETE | FILE_READ_ATTRIBUTES, share);
-    if (!handle.Valid()) {
-        const DWORD error = GetLastError();
-        *held = error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND &&
-                error != ERROR_INVALID_NAME;
+// The names in FOLDER, without "." and "..".
+std::vector<WIN32_FIND_DATAW> Children(const std::wstring& folder) {
+    std::vector<WIN32_FIND_DATAW> children;
+    WIN32_FIND_DATAW found = {};
+    HANDLE search = FindFirstFileW(Long(Join(folder, L"*")).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return children;
+    }
+    do {
+        if (std::wcscmp(found.cFileName, L".") != 0 && std::wcscmp(found.cFileName, L"..") != 0) {
+            children.push_back(found);
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return children;
+}
+
+// --- Content
+
+std::wstring Hex(const unsigned char* bytes, size_t count) {
+    static const wchar_t digits[] = L"0123456789abcdef";
+    std::wstring text;
+    for (size_t i = 0; i < count; ++i) {
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 15];
+    }
+    return text;
+}
+
+// SHA-256 of what READ gives, chunk by chunk until it gives nothing; "" where it fails.
+template <typename Reader>
+std::wstring Sha256(Reader read) {
+    BCRYPT_ALG_HANDLE algorithm = nullptr;
+    if (BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0) != 0) {
         return {};
     }
-    if (!IsWhereNamed(handle.value, folder, name)) {
+    BCRYPT_HASH_HANDLE hash = nullptr;
+    std::wstring result;
+    if (BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0) == 0) {
+        std::vector<unsigned char> chunk(1 << 16);
+        bool ok = true;
+        for (;;) {
+            const long got = read(chunk.data(), static_cast<DWORD>(chunk.size()));
+            if (got <= 0) {
+                ok = got == 0;
+                break;
+            }
+            if (BCryptHashData(hash, chunk.data(), static_cast<ULONG>(got), 0) != 0) {
+                ok = false;
+                break;
+            }
+        }
+        unsigned char digest[32] = {};
+        if (BCryptFinishHash(hash, digest, sizeof digest, 0) == 0 && ok) {
+            result = Hex(digest, sizeof digest);
+        }
+        BCryptDestroyHash(hash);
+    }
+    BCryptCloseAlgorithmProvider(algorithm, 0);
+    return result;
+}
+
+std::wstring Sha256(const std::string& text) {
+    size_t offset = 0;
+    return Sha256([&](unsigned char* buffer, DWORD size) -> long {
+        const size_t count = std::min<size_t>(size, text.size() - offset);
+        std::copy_n(text.data() + offset, count, buffer);
+        offset += count;
+        return static_cast<long>(count);
+    });
+}
+
+// The content of the open file HANDLE, as a list records it under NAME.
+std::optional<Record> Measure(HANDLE handle, const std::wstring& name) {
+    LARGE_INTEGER start = {};
+    if (!SetFilePointerEx(handle, start, nullptr, FILE_BEGIN)) {
+        return std::nullopt;
+    }
+    Record record;
+    record.name = name;
+    record.sha256 = Sha256([&](unsigned char* buffer, DWORD size) -> long {
+        DWORD read = 0;
+        if (!ReadFile(handle, buffer, size, &read, nullptr)) {
+            return -1;
+        }
+        record.size += read;
+        return static_cast<long>(read);
+    });
+    if (record.sha256.empty()) {
+        return std::nullopt;
+    }
+    return record;
+}
+
+// The content of the file FOLDER\NAME, read through no link; nothing where it cannot be read.
+std::optional<Record> MeasureFile(const std::wstring& folder, const std::wstring& name) {
+    const Handle file = OpenItself(Join(folder, name), GENERIC_READ, FILE_SHARE_READ);
+    if (!file.Valid() || !IsWhereNamed(file.value, folder, name)) {
+        return std::nullopt;
+    }
+    return Measure(file.value, name);
+}
+
+bool SameContent(const Record& a, const Record& b) {
+    return a.size == b.size && a.sha256 == b.sha256;
+}
+
+// --- Claims: a file that is ours, held until it goes
+
+enum class Found {
+    Ours,     // the file its name says, with the recorded bytes: held
+    Missing,  // not there
+    Other,    // there, but not ours: a link, a folder, reached through a link, or other bytes
+    Failed,   // could not be opened: REASON says why (SHARED where another program holds it)
+};
+
+struct Claim {
+    Found found = Found::Missing;
+    Handle handle;
+    std::wstring path;
+    std::wstring reason;
+    bool shared = false;
+};
+
+// Opens FOLDER\RECORD's name for deleting, sharing nothing, where it is ours. A scanner that has
+// just opened a file lets it go in a moment, so a held file is tried again for a second.
+Claim ClaimFile(const std::wstring& folder, const Record& record) {
+    Claim claim;
+    claim.path = Join(folder, record.name);
+    DWORD error = 0;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        claim.handle = OpenItself(
+            claim.path, DELETE | GENERIC_READ | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0);
+        error = claim.handle.Valid() ? 0 : GetLastError();
+        if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION) {
+            break;
+        }
+        Sleep(100);
+    }
+    if (!claim.handle.Valid()) {
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+            claim.found = Found::Missing;
+            return claim;
+        }
+        claim.found = Found::Failed;
+        claim.shared = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+        claim.reason = Failure(claim.path, L"CreateFileW", error);
+        return claim;
+    }
+    const auto identity = IdentityOf(claim.handle.value);
+    const auto content = identity && (identity->attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+                                 IsWhereNamed(claim.handle.value, folder, record.name)
+                             ? Measure(claim.handle.value, record.name)
+                             : std::nullopt;
+    if (!content || !SameContent(*content, record)) {
+        claim.handle.Close();
+        claim.found = Found::Other;
+        return claim;
+    }
+    claim.found = Found::Ours;
+    return claim;
+}
+
+// Deletes the claimed file; a read-only one as Windows Installer does, its attribute cleared
+// first. Gives "" or why it stays.
+std::wstring DeleteClaimed(Claim& claim) {
+    FILE_BASIC_INFO basic = {};
+    if (GetFileInformationByHandleEx(claim.handle.value, FileBasicInfo, &basic, sizeof basic) &&
+        (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        basic.FileAttributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+        if (basic.FileAttributes == 0) {
+            basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+        }
+        if (!SetFileInformationByHandle(claim.handle.value, FileBasicInfo, &basic, sizeof basic)) {
+            const DWORD error = GetLastError();
+            claim.handle.Close();
+            return Failure(claim.path, L"SetFileInformationByHandle", error);
+        }
+    }
+    FILE_DISPOSITION_INFO disposition = {TRUE};
+    const bool deleted = SetFileInformationByHandle(claim.handle.value, FileDispositionInfo,
+                                                    &disposition, sizeof disposition) != 0;
+    const DWORD error = deleted ? 0 : GetLastError();
+    claim.handle.Close();
+    Step();
+    if (deleted && Exists(claim.path)) {
+        return Failure(claim.path, L"SetFileInformationByHandle", ERROR_ACCESS_DENIED);
+    }
+    return deleted ? std::wstring() : Failure(claim.path, L"SetFileInformationByHandle", error);
+}
+
+// Opens FOLDER\NAME itself for deleting where it is what its name says (no link, not reached
+// through one); no handle otherwise.
+Handle OpenToDelete(const std::wstring& folder, const std::wstring& name, DWORD share = 0) {
+    Handle handle = OpenItself(Join(folder, name), DELETE | FILE_READ_ATTRIBUTES, share);
+    if (!handle.Valid() || !IsWhereNamed(handle.value, folder, name)) {
         return {};
     }
     return handle;
@@ -268,9 +500,8 @@ bool DeleteOpened(Handle& handle) {
 
 // Removes the folder FOLDER\NAME where it is empty and is what its name says.
 void RemoveEmptyFolder(const std::wstring& folder, const std::wstring& name) {
-    bool held = false;
     Handle handle =
-        OpenToDelete(folder, name, &held, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+        OpenToDelete(folder, name, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
     if (!handle.Valid()) {
         return;
     }
@@ -278,69 +509,44 @@ void RemoveEmptyFolder(const std::wstring& folder, const std::wstring& name) {
     if (!identity || (identity->attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         return;
     }
-    DeleteOpened(handle);
+    handle.Close();  // open for deleting, it would keep the folder from being listed
+    if (!Children(Join(folder, name)).empty()) {
+        return;
+    }
+    handle = OpenToDelete(folder, name, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    if (handle.Valid()) {
+        DeleteOpened(handle);
+    }
 }
 
-// Removes the folder PATH where it is empty and is what its name says.
 void RemoveEmptyFolder(const std::wstring& path) {
     const std::wstring parent = Parent(path);
-    RemoveEmptyFolder(parent, path.substr(parent.size() + 1));
+    if (!parent.empty()) {
+        RemoveEmptyFolder(parent, path.substr(parent.size() + 1));
+    }
 }
 
-// Removes FOLDER\NAME and all it holds, where each is what its name says: a link inside it is
-// neither followed nor removed. Gives whether nothing is left.
-bool RemoveTree(const std::wstring& folder, const std::wstring& name) {
-    const std::wstring path = Join(folder, name);
-    bool held = false;
-    Handle handle =
-        OpenToDelete(folder, name, &held, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
-    if (!handle.Valid()) {
-        return !held && !Exists(path);
-    }
-    const auto identity = IdentityOf(handle.value);
-    if (identity && (identity->attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        handle.Close();
-        WIN32_FIND_DATAW found = {};
-        HANDLE search = FindFirstFileW(Join(path, L"*").c_str(), &found);
-        std::vector<std::wstring> children;
-        if (search != INVALID_HANDLE_VALUE) {
-            do {
-                const std::wstring child = found.cFileName;
-                if (child != L"." && child != L"..") {
-                    children.push_back(child);
-                }
-            } while (FindNextFileW(search, &found));
-            FindClose(search);
-        }
-        for (const auto& child : children) {
-            RemoveTree(folder, Join(name, child));
-        }
-        RemoveEmptyFolder(folder, name);
-        return !Exists(path);
-    }
-    return DeleteOpened(handle);
-}
-
-// Writes a new file PATH with TEXT, to the disk before it returns.
-bool WriteNewFile(const std::wstring& path, const std::string& text) {
-    Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+// Writes a new file PATH with TEXT, to the disk before it returns. Gives "" or why not.
+std::wstring WriteNewFile(const std::wstring& path, const std::string& text) {
+    Handle file(CreateFileW(Long(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid()) {
-        return false;
+        return Failure(path, L"CreateFileW", GetLastError());
     }
     DWORD written = 0;
     const bool ok =
         WriteFile(file.value, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
         written == text.size() && FlushFileBuffers(file.value);
+    const DWORD error = ok ? 0 : GetLastError();
     file.Close();
     Step();
-    return ok;
+    return ok ? std::wstring() : Failure(path, L"WriteFile", error);
 }
 
-std::optional<std::string> ReadFileText(const std::wstring& path) {
-    Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!file.Valid()) {
+// The text of the file FOLDER\NAME, read through no link.
+std::optional<std::string> ReadFileText(const std::wstring& folder, const std::wstring& name) {
+    const Handle file = OpenItself(Join(folder, name), GENERIC_READ, FILE_SHARE_READ);
+    if (!file.Valid() || !IsWhereNamed(file.value, folder, name)) {
         return std::nullopt;
     }
     LARGE_INTEGER size = {};
@@ -356,118 +562,201 @@ std::optional<std::string> ReadFileText(const std::wstring& path) {
     return text;
 }
 
-// Puts SOURCE in the place of TARGET in one step, to the disk before it returns.
-bool Replace(const std::wstring& source, const std::wstring& target) {
-    const bool ok = MoveFileExW(source.c_str(), target.c_str(),
+// Puts SOURCE in the place of TARGET in one step, to the disk before it returns. Gives "" or why
+// not.
+std::wstring Replace(const std::wstring& source, const std::wstring& target) {
+    const bool ok = MoveFileExW(Long(source).c_str(), Long(target).c_str(),
                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    const DWORD error = ok ? 0 : GetLastError();
     Step();
-    return ok;
+    return ok ? std::wstring() : Failure(target, L"MoveFileExW", error);
 }
 
-bool MakeFolder(const std::wstring& path) {
-    if (IsFolder(path)) {
-        return true;
-    }
-    const bool ok = CreateDirectoryW(path.c_str(), nullptr) != 0;
-    Step();
-    return ok;
-}
-
-// Makes FOLDER and whichever of the folders holding it are missing.
-bool MakeFolders(const std::wstring& folder) {
+// Makes FOLDER and whichever of the folders holding it are missing. Gives "" or why not.
+std::wstring MakeFolders(const std::wstring& folder) {
     if (IsFolder(folder)) {
-        return true;
+        return {};
     }
     const std::wstring parent = Parent(folder);
     if (parent.empty() || parent == folder) {
-        return false;
+        return Failure(folder, L"CreateDirectoryW", ERROR_PATH_NOT_FOUND);
     }
-    return MakeFolders(parent) && MakeFolder(folder);
+    if (auto why = MakeFolders(parent); !why.empty()) {
+        return why;
+    }
+    const bool ok = CreateDirectoryW(Long(folder).c_str(), nullptr) != 0;
+    const DWORD error = ok ? 0 : GetLastError();
+    Step();
+    return ok ? std::wstring() : Failure(folder, L"CreateDirectoryW", error);
 }
 
-// --- Lists
-
-std::vector<std::wstring> Lines(const std::string& text) {
-    std::vector<std::wstring> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        std::string line = text.substr(start, end - start);
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) {
-            line.pop_back();
-        }
-        if (!line.empty()) {
-            lines.push_back(Wide(line));
-        }
-        start = end + 1;
+// Copies SOURCE to the new file TARGET and checks that it holds RECORD's bytes. Gives "" or why
+// not.
+std::wstring CopyChecked(const std::wstring& source, const std::wstring& target,
+                         const Record& record) {
+    const bool copied = CopyFileW(Long(source).c_str(), Long(target).c_str(), TRUE) != 0;
+    const DWORD error = copied ? 0 : GetLastError();
+    Step();
+    if (!copied) {
+        return Failure(target, L"CopyFileW", error);
     }
-    return lines;
+    Handle file(CreateFileW(Long(target).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                            nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file.Valid()) {
+        return Failure(target, L"CreateFileW", GetLastError());
+    }
+    FlushFileBuffers(file.value);
+    const auto written = Measure(file.value, record.name);
+    if (!written || !SameContent(*written, record)) {
+        return target + L": la copia non corrisponde all'originale.";
+    }
+    return {};
 }
 
-bool Contains(const std::vector<std::wstring>& names, const std::wstring& name) {
-    return std::any_of(names.begin(), names.end(),
-                       [&](const std::wstring& n) { return SameText(n, name); });
-}
+// --- Names
 
-// The installation's list of its files: only the names that are plain paths inside the folder.
-std::optional<std::vector<std::wstring>> ReadList(const std::wstring& folder) {
-    bool held = false;
-    if (!OpenToDelete(folder, kList, &held, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)
-             .Valid()) {
-        return std::nullopt;
-    }
-    const auto text = ReadFileText(Join(folder, kList));
-    if (!text) {
-        return std::nullopt;
-    }
-    std::vector<std::wstring> names;
-    for (const auto& line : Lines(*text)) {
-        if (IsPlainRelative(line) && !Contains(names, line)) {
-            names.push_back(line);
-        }
-    }
-    return names;
-}
-
-std::string ListText(const std::vector<std::wstring>& names) {
-    std::string text;
-    for (const auto& name : names) {
-        text += Utf8(name) + "\r\n";
+std::wstring Lower(std::wstring text) {
+    for (auto& c : text) {
+        c = static_cast<wchar_t>(std::towlower(c));
     }
     return text;
 }
 
-// The files of PAYLOAD, as paths inside it, sorted.
-void ListFiles(const std::wstring& root, const std::wstring& name,
-               std::vector<std::wstring>& files) {
-    WIN32_FIND_DATAW found = {};
-    HANDLE search = FindFirstFileW(Join(Join(root, name), L"*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) {
-        return;
+// Whether PART names a device wherever it stands (CON, NUL, COM1, LPT¹, CONIN$ ...), with or
+// without an extension.
+bool IsDeviceName(const std::wstring& part) {
+    std::wstring base = Lower(part.substr(0, part.find(L'.')));
+    while (!base.empty() && base.back() == L' ') {
+        base.pop_back();
     }
-    do {
-        const std::wstring child = found.cFileName;
-        if (child == L"." || child == L"..") {
-            continue;
+    for (const wchar_t* device : {L"con", L"prn", L"aux", L"nul", L"conin$", L"conout$"}) {
+        if (base == device) {
+            return true;
         }
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            ListFiles(root, Join(name, child), files);
-        } else {
-            files.push_back(Join(name, child));
-        }
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+    }
+    if (base.size() == 4 && (base.rfind(L"com", 0) == 0 || base.rfind(L"lpt", 0) == 0)) {
+        const wchar_t n = base[3];
+        return (n >= L'0' && n <= L'9') || n == L'\u00b9' || n == L'\u00b2' || n == L'\u00b3';
+    }
+    return false;
 }
 
-// The folders that hold the files NAMES, the innermost first.
-std::vector<std::wstring> FoldersOf(const std::vector<std::wstring>& names) {
+// The part of a version that a folder's name and a comparison take: digits and dots.
+bool IsVersionText(const std::wstring& text) {
+    return !text.empty() && std::iswdigit(text.front()) &&
+           std::all_of(text.begin(), text.end(),
+                       [](wchar_t c) { return std::iswdigit(c) || c == L'.' || c == L'-'; });
+}
+
+// --- Lists and journals
+
+std::vector<Record> Without(const std::vector<Record>& records, const std::vector<Record>& taken) {
+    std::vector<Record> rest;
+    for (const auto& record : records) {
+        if (std::none_of(taken.begin(), taken.end(),
+                         [&](const Record& t) { return SameText(t.name, record.name); })) {
+            rest.push_back(record);
+        }
+    }
+    return rest;
+}
+
+const Record* Find(const std::vector<Record>& records, const std::wstring& name) {
+    for (const auto& record : records) {
+        if (SameText(record.name, name)) {
+            return &record;
+        }
+    }
+    return nullptr;
+}
+
+// What a job will do, as its journal says (filework.h lists the fields).
+struct Journal {
+    std::wstring kind, version, slot, name, publisher, from;
+    DWORD sizeKiB = 0;
+    std::vector<Record> added;    // new=: the new version's files, uninstall.exe among them
+    std::vector<Record> removed;  // old=: the older version's files that go
+    std::vector<Record> moved;    // moved=: the files of the installation in FROM, its list last
+};
+
+std::string JournalText(const Journal& journal) {
+    std::wstring text = L"format=" + std::wstring(kFormat) + L"\r\nkind=" + journal.kind +
+                        L"\r\nversion=" + journal.version + L"\r\nslot=" + journal.slot +
+                        L"\r\nname=" + journal.name + L"\r\npublisher=" + journal.publisher +
+                        L"\r\nsize=" + std::to_wstring(journal.sizeKiB) + L"\r\nfrom=" +
+                        journal.from + L"\r\n";
+    for (const auto& [key, records] :
+         {std::pair{L"new", &journal.added}, std::pair{L"old", &journal.removed},
+          std::pair{L"moved", &journal.moved}}) {
+        for (const auto& record : *records) {
+            text += std::wstring(key) + L"=" + RecordText(record) + L"\r\n";
+        }
+    }
+    return Utf8(text);
+}
+
+std::optional<Journal> ParseJournal(const std::string& text) {
+    Journal journal;
+    bool formatted = false;
+    for (const auto& [key, value] : Fields(text)) {
+        if (key == L"format") {
+            formatted = value == kFormat;
+        } else if (key == L"kind") {
+            journal.kind = value;
+        } else if (key == L"version") {
+            journal.version = value;
+        } else if (key == L"slot") {
+            journal.slot = value;
+        } else if (key == L"name") {
+            journal.name = value;
+        } else if (key == L"publisher") {
+            journal.publisher = value;
+        } else if (key == L"size") {
+            journal.sizeKiB = static_cast<DWORD>(wcstoul(value.c_str(), nullptr, 10));
+        } else if (key == L"from") {
+            journal.from = value;
+        } else if (auto record = ParseRecord(value)) {
+            if (key == L"new") {
+                journal.added.push_back(*record);
+            } else if (key == L"old") {
+                journal.removed.push_back(*record);
+            } else if (key == L"moved") {
+                journal.moved.push_back(*record);
+            }
+        }
+    }
+    if (!formatted || (journal.kind != L"all" && journal.kind != L"user") ||
+        !IsVersionText(journal.version) || !IsPlainRelative(journal.slot) ||
+        journal.slot.find(L'\\') != std::wstring::npos ||
+        (!journal.from.empty() && CanonicalPath(journal.from) != journal.from)) {
+        return std::nullopt;
+    }
+    // Its new files are in its slot, and its uninstaller beside the list.
+    for (const auto& record : journal.added) {
+        if (!SameText(record.name, kUninstaller) &&
+            !StartsWith(record.name, journal.slot + L"\\")) {
+            return std::nullopt;
+        }
+    }
+    return journal;
+}
+
+Installation NewInstallation(const Journal& journal) {
+    Installation installation;
+    installation.kind = journal.kind;
+    installation.version = journal.version;
+    installation.slot = journal.slot;
+    installation.files = journal.added;
+    return installation;
+}
+
+// The folders that hold the files RECORDS, the innermost first.
+std::vector<std::wstring> FoldersOf(const std::vector<Record>& records) {
     std::vector<std::wstring> folders;
-    for (const auto& name : names) {
-        for (std::wstring folder = Parent(name); !folder.empty(); folder = Parent(folder)) {
-            if (!Contains(folders, folder)) {
+    for (const auto& record : records) {
+        for (std::wstring folder = Parent(record.name); !folder.empty(); folder = Parent(folder)) {
+            if (std::none_of(folders.begin(), folders.end(),
+                             [&](const std::wstring& f) { return SameText(f, folder); })) {
                 folders.push_back(folder);
             }
         }
@@ -478,21 +767,45 @@ std::vector<std::wstring> FoldersOf(const std::vector<std::wstring>& names) {
     return folders;
 }
 
+// The files of the folder ROOT\NAME, as paths inside ROOT, sorted.
+void ListFiles(const std::wstring& root, const std::wstring& name,
+               std::vector<std::wstring>& files) {
+    for (const auto& child : Children(Join(root, name))) {
+        if (child.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            ListFiles(root, Join(name, child.cFileName), files);
+        } else {
+            files.push_back(Join(name, child.cFileName));
+        }
+    }
+}
+
 // --- The registry
 
 HKEY RootOf(bool allUsers) {
     return allUsers ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
 }
 
-std::wstring ReadInstallLocation(bool allUsers) {
-    wchar_t value[MAX_PATH * 4] = {};
-    DWORD size = sizeof value - sizeof(wchar_t);
-    if (RegGetValueW(RootOf(allUsers), kUninstallKey, L"InstallLocation",
-                     RRF_RT_REG_SZ | RRF_SUBKEY_WOW6464KEY, nullptr, value,
-                     &size) != ERROR_SUCCESS) {
+bool IsAllUsers(const std::wstring& kind) {
+    return kind == L"all";
+}
+
+std::wstring KindName(bool allUsers) {
+    return allUsers ? L"all" : L"user";
+}
+
+std::wstring ReadValue(bool allUsers, const wchar_t* name) {
+    std::wstring value(kPathBuffer, L'\0');
+    DWORD size = static_cast<DWORD>((value.size() - 1) * sizeof(wchar_t));
+    if (RegGetValueW(RootOf(allUsers), kUninstallKey, name, RRF_RT_REG_SZ | RRF_SUBKEY_WOW6464KEY,
+                     nullptr, value.data(), &size) != ERROR_SUCCESS) {
         return {};
     }
+    value.resize(std::wcslen(value.c_str()));
     return value;
+}
+
+std::wstring ReadInstallLocation(bool allUsers) {
+    return ReadValue(allUsers, L"InstallLocation");
 }
 
 // Whether the entry of ALLUSERS' kind names FOLDER, however either is spelt.
@@ -516,9 +829,90 @@ bool SetNumber(HKEY key, const wchar_t* name, DWORD value) {
     return ok;
 }
 
-bool WriteShortcut(const std::wstring& shortcut, const std::wstring& target) {
+// The journal's mark in the entry of its kind: its SHA-256 and its installation's folder. Set
+// before the journal is written, so that a journal is a job's only where its entry says so.
+std::wstring AnchorText(const std::string& journal, const std::wstring& folder) {
+    return Sha256(journal) + L" " + folder;
+}
+
+std::wstring SetAnchor(bool allUsers, const std::wstring& anchor) {
+    HKEY key = nullptr;
+    const LSTATUS created =
+        RegCreateKeyExW(RootOf(allUsers), kUninstallKey, 0, nullptr, 0,
+                        KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &key, nullptr);
+    if (created != ERROR_SUCCESS) {
+        return Failure(kUninstallKey, L"RegCreateKeyExW", static_cast<DWORD>(created));
+    }
+    const bool ok = SetString(key, kAnchorValue, anchor);
+    RegFlushKey(key);
+    RegCloseKey(key);
+    return ok ? std::wstring() : Failure(kUninstallKey, L"RegSetValueExW", ERROR_WRITE_FAULT);
+}
+
+// Removes the journal's mark, and the entry's key with it where nothing else is in it (an
+// install that was undone before it wrote its entry).
+void ClearAnchor(bool allUsers) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(RootOf(allUsers), kUninstallKey, 0,
+                      KEY_SET_VALUE | KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS) {
+        return;
+    }
+    if (RegDeleteValueW(key, kAnchorValue) == ERROR_SUCCESS) {
+        Step();
+    }
+    DWORD values = 0;
+    DWORD keys = 0;
+    const bool empty =
+        RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &keys, nullptr, nullptr, &values, nullptr,
+                         nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+        values == 0 && keys == 0;
+    RegCloseKey(key);
+    if (empty &&
+        RegDeleteKeyExW(RootOf(allUsers), kUninstallKey, KEY_WOW64_64KEY, 0) == ERROR_SUCCESS) {
+        Step();
+    }
+}
+
+// What a Start menu entry leads to; "" where PATH is no shell link.
+std::wstring LinkTarget(const std::wstring& path) {
+    std::wstring target;
     const HRESULT initialised = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    bool ok = false;
+    IShellLinkW* link = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                   reinterpret_cast<void**>(&link)))) {
+        IPersistFile* file = nullptr;
+        if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+            wchar_t buffer[MAX_PATH] = {};
+            if (SUCCEEDED(file->Load(path.c_str(), STGM_READ)) &&
+                link->GetPath(buffer, MAX_PATH, nullptr, SLGP_RAWPATH) == S_OK) {
+                target = buffer;
+            }
+            file->Release();
+        }
+        link->Release();
+    }
+    if (SUCCEEDED(initialised)) {
+        CoUninitialize();
+    }
+    return target;
+}
+
+// Whether the Start menu entry SHORTCUT is Corvessa's: a link to a corvessa.exe.
+bool IsOurShortcut(const std::wstring& shortcut) {
+    const std::wstring target = LinkTarget(shortcut);
+    const size_t slash = target.find_last_of(L"\\/");
+    return !target.empty() &&
+           SameText(target.substr(slash == std::wstring::npos ? 0 : slash + 1), kProgram);
+}
+
+// Writes the Start menu entry SHORTCUT leading to TARGET, where no other file has its name.
+// Gives "" or why not.
+std::wstring WriteShortcut(const std::wstring& shortcut, const std::wstring& target) {
+    if (Exists(shortcut) && !IsOurShortcut(shortcut)) {
+        return shortcut + L": il file non è un collegamento di Corvessa, e resta com'è.";
+    }
+    const HRESULT initialised = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    std::wstring why = Failure(shortcut, L"IShellLinkW", ERROR_INVALID_FUNCTION);
     IShellLinkW* link = nullptr;
     if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                    reinterpret_cast<void**>(&link)))) {
@@ -528,10 +922,14 @@ bool WriteShortcut(const std::wstring& shortcut, const std::wstring& target) {
         if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
             // Written beside it, then put in its place in one step.
             const std::wstring draft = shortcut + L".new";
-            MakeFolders(Parent(shortcut));
-            ok = SUCCEEDED(file->Save(draft.c_str(), TRUE));
-            Step();
-            ok = ok && Replace(draft, shortcut);
+            why = MakeFolders(Parent(shortcut));
+            if (why.empty()) {
+                const HRESULT saved = file->Save(draft.c_str(), TRUE);
+                Step();
+                why = SUCCEEDED(saved) ? Replace(draft, shortcut)
+                                       : Failure(draft, L"IPersistFile::Save",
+                                                 static_cast<DWORD>(HRESULT_CODE(saved)));
+            }
             file->Release();
         }
         link->Release();
@@ -539,29 +937,45 @@ bool WriteShortcut(const std::wstring& shortcut, const std::wstring& target) {
     if (SUCCEEDED(initialised)) {
         CoUninitialize();
     }
-    return ok;
+    return why;
 }
 
-// The entries of the installation in FOLDER, whose program is in the folder SLOT.
-bool WriteEntries(const std::wstring& folder, const std::wstring& slot, const Entry& entry) {
-    const std::wstring program = Join(Join(folder, slot), kProgram);
+// Removes the Start menu entry SHORTCUT where it is ours and leads into FOLDER.
+void RemoveShortcut(const std::wstring& shortcut, const std::wstring& folder) {
+    if (shortcut.empty() || !IsOurShortcut(shortcut)) {
+        return;
+    }
+    const std::wstring target = CanonicalPath(LinkTarget(shortcut));
+    if (!target.empty() && IsSameOrInside(target, folder) && DeleteFileW(Long(shortcut).c_str())) {
+        Step();
+    }
+}
+
+// The entries of INSTALLATION in FOLDER. Gives "" or why one could not be written.
+std::wstring WriteEntries(const std::wstring& folder, const Installation& installation,
+                          const Entry& entry) {
+    const bool allUsers = IsAllUsers(installation.kind);
+    const std::wstring program = Join(Join(folder, installation.slot), kProgram);
     const std::wstring uninstaller = L"\"" + Join(folder, kUninstaller) + L"\"";
     HKEY key = nullptr;
-    if (RegCreateKeyExW(RootOf(entry.allUsers), kUninstallKey, 0, nullptr, 0,
-                        KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &key, nullptr) != ERROR_SUCCESS) {
-        return false;
+    const LSTATUS created =
+        RegCreateKeyExW(RootOf(allUsers), kUninstallKey, 0, nullptr, 0,
+                        KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &key, nullptr);
+    if (created != ERROR_SUCCESS) {
+        return Failure(kUninstallKey, L"RegCreateKeyExW", static_cast<DWORD>(created));
     }
     Step();
     // Windows lists an entry once it has a name: the name comes last, so that a listed entry is
     // whole. Run in place (_?=), the uninstaller is the process that whoever started it waits for.
-    bool ok = SetString(key, L"InstallLocation", folder) &&
-              SetString(key, L"DisplayIcon", program + L",0") &&
-              SetString(key, L"UninstallString", uninstaller + L" _?=" + folder) &&
-              SetString(key, L"QuietUninstallString", uninstaller + L" /S _?=" + folder) &&
-              SetString(key, L"DisplayVersion", entry.version) &&
-              SetString(key, L"Publisher", entry.publisher) &&
-              SetNumber(key, L"EstimatedSize", entry.sizeKiB) && SetNumber(key, L"NoModify", 1) &&
-              SetNumber(key, L"NoRepair", 1) && SetString(key, L"DisplayName", entry.name);
+    const bool ok = SetString(key, L"InstallLocation", folder) &&
+                    SetString(key, L"DisplayIcon", program + L",0") &&
+                    SetString(key, L"UninstallString", uninstaller + L" _?=" + folder) &&
+                    SetString(key, L"QuietUninstallString", uninstaller + L" /S _?=" + folder) &&
+                    SetString(key, L"DisplayVersion", installation.version) &&
+                    SetString(key, L"Publisher", entry.publisher) &&
+                    SetNumber(key, L"EstimatedSize", entry.sizeKiB) &&
+                    SetNumber(key, L"NoModify", 1) && SetNumber(key, L"NoRepair", 1) &&
+                    SetString(key, L"DisplayName", entry.name);
     // Kept by an earlier setup for a move it had not finished.
     if (RegDeleteValueW(key, L"MovedFrom") == ERROR_SUCCESS) {
         Step();
@@ -569,303 +983,541 @@ bool WriteEntries(const std::wstring& folder, const std::wstring& slot, const En
     // On the disk before the older version goes, which the entry named until now.
     RegFlushKey(key);
     RegCloseKey(key);
-    return ok && WriteShortcut(entry.shortcut, program);
+    if (!ok) {
+        return Failure(kUninstallKey, L"RegSetValueExW", ERROR_WRITE_FAULT);
+    }
+    return entry.shortcut.empty() ? std::wstring() : WriteShortcut(entry.shortcut, program);
 }
 
-// --- The journal
+// Removes the entry of ALLUSERS' kind, its name first: Windows no longer lists it, whatever is
+// left of it.
+void RemoveEntry(bool allUsers) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(RootOf(allUsers), kUninstallKey, 0, KEY_SET_VALUE | KEY_WOW64_64KEY, &key) ==
+        ERROR_SUCCESS) {
+        if (RegDeleteValueW(key, L"DisplayName") == ERROR_SUCCESS) {
+            Step();
+        }
+        RegCloseKey(key);
+    }
+    if (RegDeleteTreeW(RootOf(allUsers), kUninstallKey) == ERROR_SUCCESS) {
+        Step();
+    }
+    if (RegDeleteKeyExW(RootOf(allUsers), kUninstallKey, KEY_WOW64_64KEY, 0) == ERROR_SUCCESS) {
+        Step();
+    }
+}
 
-struct Journal {
-    std::wstring slot;                 // the new version's folder
-    std::wstring from;                 // the installation's folder before a move; "" where it stays
-    Entry entry;                       // the entries the new version gets
-    std::vector<std::wstring> remove;  // the older version's files that go
-    std::vector<std::wstring> moved;   // the files of the installation in FROM
-};
+// --- The work folder and the journal
 
 std::wstring WorkFolder(const std::wstring& folder) {
     return Join(folder, kWork);
 }
 
-bool WriteJournal(const std::wstring& folder, const Journal& journal) {
-    std::wstring text = L"slot=" + journal.slot + L"\r\nfrom=" + journal.from + L"\r\nall-users=" +
-                        (journal.entry.allUsers ? L"1" : L"0") + L"\r\nshortcut=" +
-                        journal.entry.shortcut + L"\r\nname=" + journal.entry.name +
-                        L"\r\nversion=" + journal.entry.version + L"\r\npublisher=" +
-                        journal.entry.publisher + L"\r\nsize=" +
-                        std::to_wstring(journal.entry.sizeKiB) + L"\r\n";
-    for (const auto& name : journal.remove) {
-        text += L"remove=" + name + L"\r\n";
-    }
-    for (const auto& name : journal.moved) {
-        text += L"moved=" + name + L"\r\n";
-    }
-    const std::wstring work = WorkFolder(folder);
-    return WriteNewFile(Join(work, kJournalDraft), Utf8(text)) &&
-           Replace(Join(work, kJournalDraft), Join(work, kJournal));
-}
-
-std::optional<Journal> ReadJournal(const std::wstring& folder) {
-    const std::wstring work = WorkFolder(folder);
-    bool held = false;
-    if (!OpenToDelete(folder, kWork, &held, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)
-             .Valid()) {
-        return std::nullopt;
-    }
-    const auto text = ReadFileText(Join(work, kJournal));
-    if (!text) {
-        return std::nullopt;
-    }
+// What FOLDER's work folder holds.
+struct Pending {
+    enum State {
+        None,      // no work folder
+        Leftover,  // a work folder of the setup's with no journal: a job that ended or never began
+        Job,       // the journal of a job of ours
+        Foreign,   // anything else: left alone, WHY says what
+    } state = None;
     Journal journal;
-    for (const auto& line : Lines(*text)) {
-        const size_t equals = line.find(L'=');
-        if (equals == std::wstring::npos) {
-            continue;
-        }
-        const std::wstring key = line.substr(0, equals);
-        const std::wstring value = line.substr(equals + 1);
-        if (key == L"slot") {
-            journal.slot = value;
-        } else if (key == L"from") {
-            journal.from = value;
-        } else if (key == L"all-users") {
-            journal.entry.allUsers = value == L"1";
-        } else if (key == L"shortcut") {
-            journal.entry.shortcut = value;
-        } else if (key == L"name") {
-            journal.entry.name = value;
-        } else if (key == L"version") {
-            journal.entry.version = value;
-        } else if (key == L"publisher") {
-            journal.entry.publisher = value;
-        } else if (key == L"size") {
-            journal.entry.sizeKiB = static_cast<DWORD>(wcstoul(value.c_str(), nullptr, 10));
-        } else if (key == L"remove" && IsPlainRelative(value)) {
-            journal.remove.push_back(value);
-        } else if (key == L"moved" && IsPlainRelative(value)) {
-            journal.moved.push_back(value);
-        }
-    }
-    if (!IsPlainRelative(journal.slot) || journal.slot.find(L'\\') != std::wstring::npos) {
-        return std::nullopt;
-    }
-    return journal;
-}
+    std::wstring why;
+};
 
-// Whether FOLDER's work folder is there, as a folder of its own (not a link), holding only what
-// a job writes there.
-bool WorkFolderIsOurs(const std::wstring& folder) {
-    bool held = false;
-    Handle handle =
-        OpenToDelete(folder, kWork, &held, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
-    if (!handle.Valid()) {
-        return false;
-    }
-    const auto identity = IdentityOf(handle.value);
-    handle.Close();  // open for deleting, it would keep the folder from being listed
+// Whether FOLDER's work folder is a folder of its own (not a link) holding only the names a job
+// writes there.
+bool WorkFolderHoldsOnlyOurNames(const std::wstring& folder) {
+    const Handle handle =
+        OpenToDelete(folder, kWork, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    const auto identity = handle.Valid() ? IdentityOf(handle.value) : std::nullopt;
     if (!identity || (identity->attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         return false;
     }
-    WIN32_FIND_DATAW found = {};
-    HANDLE search = FindFirstFileW(Join(WorkFolder(folder), L"*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    bool ours = true;
-    do {
-        const std::wstring child = found.cFileName;
-        if (child == L"." || child == L"..") {
-            continue;
+    for (const auto& child : Children(WorkFolder(folder))) {
+        if ((child.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+            std::none_of(std::begin(kWorkFiles), std::end(kWorkFiles),
+                         [&](const wchar_t* name) { return SameText(child.cFileName, name); })) {
+            return false;
         }
-        ours = ours && (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-               std::any_of(std::begin(kWorkFiles), std::end(kWorkFiles),
-                           [&](const wchar_t* name) { return SameText(child, name); });
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-    return ours;
+    }
+    return true;
 }
 
-// Removes FOLDER's work folder, the journal last; gives whether it is gone (a folder that holds
-// anything else stays, with what it holds).
-bool RemoveWorkFolder(const std::wstring& folder) {
+Pending ReadPending(const std::wstring& folder, bool allUsers) {
+    Pending pending;
     const std::wstring work = WorkFolder(folder);
     if (!Exists(work)) {
-        return true;
+        return pending;
     }
-    if (!WorkFolderIsOurs(folder)) {
-        return false;
+    const std::wstring anchor = ReadValue(allUsers, kAnchorValue);
+    pending.state = Pending::Foreign;
+    pending.why = L"La cartella " + work +
+                  L" non è il lavoro di un'installazione di Corvessa in corso: contiene file "
+                  L"che questa installazione non ha scritto, oppure è un collegamento. Resta "
+                  L"com'è: spostarla o rimuoverla, poi riprovare.";
+    if (!WorkFolderHoldsOnlyOurNames(folder)) {
+        return pending;
     }
-    for (const wchar_t* name : {kJournalDraft, kList, kUninstaller, kJournal}) {
-        bool held = false;
-        Handle handle = OpenToDelete(work, name, &held);
-        if (handle.Valid()) {
-            DeleteOpened(handle);
+    const auto text = ReadFileText(work, kJournal);
+    if (!text) {
+        // Without a journal a job had not begun, or had ended: only its own mark makes the
+        // files in the work folder its own, and an empty work folder is nobody's loss.
+        const bool marked =
+            !anchor.empty() && SameText(anchor.substr(anchor.find(L' ') + 1), folder);
+        if (marked || Children(work).empty()) {
+            pending.state = Pending::Leftover;
         }
+        return pending;
     }
-    RemoveEmptyFolder(folder, kWork);
-    return !Exists(work);
+    const auto journal = ParseJournal(*text);
+    if (!journal || anchor != AnchorText(*text, folder) || journal->kind != KindName(allUsers)) {
+        return pending;
+    }
+    pending.state = Pending::Job;
+    pending.journal = *journal;
+    return pending;
 }
 
-const std::wstring kHeldAdvice =
-    L": il file è aperto da un altro programma (ad esempio un antivirus o un programma di "
-    L"backup).";
-
-// Opens each of NAMES in FOLDER for deleting, so that nothing else can open them until they go.
-// Gives the path of one that another program holds, with every handle closed; "" where none is.
-std::wstring HoldAll(const std::wstring& folder, const std::vector<std::wstring>& names,
-                     std::vector<Handle>& handles) {
-    for (const auto& name : names) {
-        bool held = false;
-        Handle handle = OpenToDelete(folder, name, &held);
-        // A scanner that has just opened a file lets it go in a moment.
-        for (int attempt = 0; held && attempt < 10; ++attempt) {
-            Sleep(100);
-            handle = OpenToDelete(folder, name, &held);
-        }
-        if (held) {
-            handles.clear();
-            return Join(folder, name);
-        }
-        if (handle.Valid()) {
-            const auto identity = IdentityOf(handle.value);
-            if (identity && (identity->attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-                handles.push_back(std::move(handle));
+// Removes FOLDER's work folder of a job of ours, the journal last, then the job's mark. Gives
+// "" or why it stays.
+std::wstring RemoveWorkFolder(const std::wstring& folder, bool allUsers) {
+    const std::wstring work = WorkFolder(folder);
+    if (Exists(work)) {
+        for (const wchar_t* name : {kJournalDraft, kList, kUninstaller, kJournal}) {
+            Handle handle = OpenToDelete(work, name);
+            if (handle.Valid()) {
+                DeleteOpened(handle);
             }
         }
+        RemoveEmptyFolder(folder, kWork);
+        if (Exists(work)) {
+            return work + L": la cartella di lavoro non può essere rimossa.";
+        }
+    }
+    const std::wstring anchor = ReadValue(allUsers, kAnchorValue);
+    if (!anchor.empty() && SameText(anchor.substr(anchor.find(L' ') + 1), folder)) {
+        ClearAnchor(allUsers);
     }
     return {};
 }
 
-// Removes NAMES of FOLDER (through HANDLES where the caller holds them), then the folders that
-// held them where they are empty. Gives a file that could not be removed, or "".
-std::wstring RemoveFiles(const std::wstring& folder, const std::vector<std::wstring>& names,
-                         std::vector<Handle>* handles) {
-    std::wstring left;
-    if (handles != nullptr) {
-        for (auto& handle : *handles) {
-            const std::wstring path = FinalPath(handle.value);
-            if (!DeleteOpened(handle) && left.empty()) {
-                left = path;
+// --- Jobs, in steps
+
+// Removes RECORDS from FOLDER where they are ours, through the claims CLAIMS already holds for
+// some; files not ours stay. Gives the records that are ours and stayed, and why, in LEFT.
+void RemoveOwned(const std::wstring& folder, const std::vector<Record>& records,
+                 std::vector<Claim>* claims, std::vector<Record>& left,
+                 std::vector<std::wstring>& why) {
+    for (const auto& record : records) {
+        Claim claim;
+        if (claims != nullptr) {
+            for (auto& held : *claims) {
+                if (held.found == Found::Ours && SameText(held.path, Join(folder, record.name))) {
+                    claim = std::move(held);
+                    held.found = Found::Missing;
+                }
             }
         }
-        handles->clear();
-    } else {
-        for (const auto& name : names) {
-            bool held = false;
-            Handle handle = OpenToDelete(folder, name, &held);
-            if (held && left.empty()) {
-                left = Join(folder, name);
-            }
-            if (handle.Valid() && !DeleteOpened(handle) && left.empty()) {
-                left = Join(folder, name);
-            }
+        if (claim.found != Found::Ours) {
+            claim = ClaimFile(folder, record);
+        }
+        std::wstring reason;
+        if (claim.found == Found::Ours) {
+            reason = DeleteClaimed(claim);
+        } else if (claim.found == Found::Failed) {
+            reason = claim.reason;
+        }
+        if (!reason.empty()) {
+            left.push_back(record);
+            why.push_back(reason);
         }
     }
-    for (const auto& sub : FoldersOf(names)) {
+    for (const auto& sub : FoldersOf(records)) {
         RemoveEmptyFolder(folder, sub);
     }
-    return left;
 }
 
-std::vector<std::wstring> Without(const std::vector<std::wstring>& names,
-                                  const std::vector<std::wstring>& taken) {
-    std::vector<std::wstring> rest;
-    for (const auto& name : names) {
-        if (!Contains(taken, name)) {
-            rest.push_back(name);
+// Claims each of RECORDS in FOLDER, so that nothing else can open them until they go. Gives ""
+// or the outcome that stops the job (another program holds one, or it cannot be opened), with
+// every claim let go.
+std::optional<Outcome> ClaimAll(const std::wstring& folder, const std::vector<Record>& records,
+                                std::vector<Claim>& claims, const wchar_t* verb) {
+    for (const auto& record : records) {
+        Claim claim = ClaimFile(folder, record);
+        if (claim.found == Found::Failed) {
+            claims.clear();
+            Outcome outcome;
+            outcome.code = claim.shared ? kExitHeld : kExitRefused;
+            outcome.message =
+                L"Non è possibile " + std::wstring(verb) + L" " +
+                (claim.shared ? claim.path +
+                                    L": il file è aperto da un altro programma (ad esempio "
+                                    L"un antivirus o un programma di backup)."
+                              : claim.reason);
+            return outcome;
+        }
+        if (claim.found == Found::Ours) {
+            claims.push_back(std::move(claim));
         }
     }
-    return rest;
+    return std::nullopt;
 }
 
-// The job after its switch: the entries name the new version, then the older one goes (and the
-// installation's folder before a move), the journal last.
-Outcome Finish(const std::wstring& folder, const Journal& journal, std::vector<Handle>* heldHere,
-               std::vector<Handle>* heldThere) {
-    Outcome outcome;
-    if (!WriteEntries(folder, journal.slot, journal.entry)) {
-        outcome.code = Outcome::Refused;
-        outcome.message =
-            L"Non è stato possibile scrivere le voci di Corvessa nel registro e nel "
-            L"menu Start.";
-        return outcome;
+std::wstring JoinLines(const std::vector<std::wstring>& lines) {
+    std::wstring text;
+    for (const auto& line : lines) {
+        text += (text.empty() ? L"" : L"\r\n") + line;
     }
-    std::wstring left;
-    if (!journal.from.empty() && !EntryNames(!journal.entry.allUsers, journal.from)) {
-        left = RemoveFiles(journal.from, Without(journal.moved, {kList}), heldThere);
-        if (left.empty()) {
-            bool held = false;
-            Handle list = OpenToDelete(journal.from, kList, &held);
-            if (list.Valid()) {
-                DeleteOpened(list);
+    return text;
+}
+
+// Writes FOLDER's list as INSTALLATION, in one step, through the work folder or beside it.
+std::wstring WriteList(const std::wstring& folder, const Installation& installation) {
+    const std::wstring draft = IsFolder(WorkFolder(folder))
+                                   ? Join(WorkFolder(folder), kList)
+                                   : Join(folder, L"~" + std::wstring(kList));
+    if (auto why = WriteNewFile(draft, Utf8(ListText(installation))); !why.empty()) {
+        return why;
+    }
+    return Replace(draft, Join(folder, kList));
+}
+
+// The job after its switch (the list names the new version): the new uninstaller, the entries,
+// then the older version goes (and the installation's folder before a move), the journal last.
+Outcome Finish(const std::wstring& folder, const Journal& journal, const Entry& caller,
+               std::vector<Claim>* claimsHere, std::vector<Claim>* claimsThere) {
+    Outcome outcome;
+    const bool allUsers = IsAllUsers(journal.kind);
+    std::vector<std::wstring> why;
+    // The uninstaller, drafted in the work folder before the switch.
+    if (const Record* uninstaller = Find(journal.added, kUninstaller)) {
+        const auto there = MeasureFile(folder, kUninstaller);
+        if (!there || !SameContent(*there, *uninstaller)) {
+            const auto draft = MeasureFile(WorkFolder(folder), kUninstaller);
+            const std::wstring replaced =
+                draft && SameContent(*draft, *uninstaller)
+                    ? Replace(Join(WorkFolder(folder), kUninstaller), Join(folder, kUninstaller))
+                    : Join(folder, kUninstaller) + L": manca la nuova versione del file.";
+            if (!replaced.empty()) {
+                // The list names the new uninstaller: the job stays for the next run to finish.
+                outcome.code = kExitIncomplete;
+                outcome.message = L"Restano da completare:\r\n" + replaced;
+                return outcome;
             }
+        }
+    }
+    Entry entry = caller;
+    entry.name = journal.name.empty() ? caller.name : journal.name;
+    entry.publisher = journal.publisher.empty() ? caller.publisher : journal.publisher;
+    entry.sizeKiB = journal.sizeKiB;
+    const Installation installation = NewInstallation(journal);
+    if (auto failed = WriteEntries(folder, installation, entry); !failed.empty()) {
+        why.push_back(failed);
+    }
+    std::vector<Record> left;
+    if (!journal.from.empty() && !EntryNames(!allUsers, journal.from)) {
+        // Its list goes last, and only once nothing it names is left.
+        std::vector<Record> leftThere;
+        const std::vector<Record> files = Without(journal.moved, {Record{kList, 0, {}}});
+        RemoveOwned(journal.from, files, claimsThere, leftThere, why);
+        if (leftThere.empty()) {
+            RemoveOwned(journal.from, Without(journal.moved, files), claimsThere, leftThere, why);
             RemoveEmptyFolder(journal.from);
         }
     }
-    const std::wstring leftHere = RemoveFiles(folder, journal.remove, heldHere);
-    if (left.empty()) {
-        left = leftHere;
-    }
+    RemoveOwned(folder, journal.removed, claimsHere, left, why);
     if (!left.empty()) {
-        outcome.code = Outcome::Held;
-        outcome.message = L"Non è possibile rimuovere " + left + kHeldAdvice;
-        return outcome;
+        // The older version's files that stayed remain the installation's, for the next job.
+        Installation kept = installation;
+        kept.files.insert(kept.files.end(), left.begin(), left.end());
+        if (auto failed = WriteList(folder, kept); !failed.empty()) {
+            why.push_back(failed);
+        }
     }
-    RemoveWorkFolder(folder);
+    if (auto failed = RemoveWorkFolder(folder, allUsers); !failed.empty()) {
+        why.push_back(failed);
+    }
+    if (!why.empty()) {
+        outcome.code = kExitIncomplete;
+        outcome.message = L"Corvessa " + journal.version + L" è installato in " + folder +
+                          L", ma restano questi file:\r\n" + JoinLines(why);
+    }
     return outcome;
 }
 
-// Undoes a job before its switch: the new version's folder goes, the journal last.
-void Undo(const std::wstring& folder, const Journal& journal) {
-    RemoveTree(folder, journal.slot);
-    RemoveWorkFolder(folder);
-}
-
-bool ListNamesSlot(const std::vector<std::wstring>& names, const std::wstring& slot) {
-    return std::any_of(names.begin(), names.end(),
-                       [&](const std::wstring& n) { return StartsWith(n, slot + L"\\"); });
+// Undoes a job before its switch: the new version's files go, then the work folder, the journal
+// last.
+Outcome Undo(const std::wstring& folder, const Journal& journal) {
+    Outcome outcome;
+    std::vector<Record> left;
+    std::vector<std::wstring> why;
+    std::vector<Record> slotFiles = Without(journal.added, {Record{kUninstaller, 0, {}}});
+    RemoveOwned(folder, slotFiles, nullptr, left, why);
+    RemoveEmptyFolder(folder, journal.slot);
+    if (!why.empty()) {
+        outcome.code = kExitRefused;
+        outcome.message = L"Non è possibile annullare l'installazione interrotta di Corvessa " +
+                          journal.version + L":\r\n" + JoinLines(why);
+        return outcome;
+    }
+    if (auto failed = RemoveWorkFolder(folder, IsAllUsers(journal.kind)); !failed.empty()) {
+        outcome.code = kExitRefused;
+        outcome.message = failed;
+    }
+    return outcome;
 }
 
 // The folder in FOLDER for VERSION: one that is neither there nor named by the list.
 std::wstring ChooseSlot(const std::wstring& folder, const std::wstring& version,
-                        const std::vector<std::wstring>& listed) {
+                        const std::vector<Record>& listed) {
     for (int n = 1; n < 100; ++n) {
         const std::wstring slot = n == 1 ? version : version + L"-" + std::to_wstring(n);
-        if (!Exists(Join(folder, slot)) && !ListNamesSlot(listed, slot)) {
+        const bool named = std::any_of(listed.begin(), listed.end(), [&](const Record& r) {
+            return StartsWith(r.name, slot + L"\\");
+        });
+        if (!Exists(Join(folder, slot)) && !named) {
             return slot;
         }
     }
     return {};
 }
 
-// The files of the installation in FOLDER: its list; where it has none but the entry names it
-// (an installation of a setup that kept no list), the files the program is made of, at the top
-// of the folder, and the uninstaller.
-std::vector<std::wstring> InstalledFiles(const std::wstring& folder, bool allUsers,
-                                         const std::vector<std::wstring>& programFiles) {
-    if (auto list = ReadList(folder)) {
-        return *list;
+Outcome Refusal(const std::wstring& message) {
+    Outcome outcome;
+    outcome.code = kExitRefused;
+    outcome.message = message;
+    return outcome;
+}
+
+// Why FOLDER's list, which is there, cannot be read (held open by another program, say); "".
+std::wstring ListUnreadable(const std::wstring& folder) {
+    const std::wstring path = Join(folder, kList);
+    const Handle file = OpenItself(path, GENERIC_READ, FILE_SHARE_READ);
+    const DWORD error = file.Valid() ? 0 : GetLastError();
+    if (error == 0 || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+        return {};
     }
-    std::vector<std::wstring> names;
-    if (EntryNames(allUsers, folder) && Exists(Join(folder, kUninstaller))) {
-        names = programFiles;
-        names.push_back(kUninstaller);
-    }
-    return names;
+    return Failure(path, L"CreateFileW", error);
+}
+
+// The setup's own list, read as it is, whether or not its files agree.
+std::optional<Installation> ReadList(const std::wstring& folder) {
+    const auto text = ReadFileText(folder, kList);
+    return text ? ParseList(*text) : std::nullopt;
 }
 
 }  // namespace
 
+// --- Names, records and lists
+
+bool IsPlainRelative(const std::wstring& name) {
+    if (name.empty() || name.front() == L'\\' || name.back() == L'\\' ||
+        name.find(L"\\\\") != std::wstring::npos) {
+        return false;
+    }
+    for (const wchar_t c : name) {
+        if (c < 32 || std::wcschr(L"<>:\"/|?*", c) != nullptr) {
+            return false;
+        }
+    }
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find(L'\\', start);
+        if (end == std::wstring::npos) {
+            end = name.size();
+        }
+        const std::wstring part = name.substr(start, end - start);
+        if (part == L"." || part == L".." || part.back() == L'.' || part.back() == L' ' ||
+            IsDeviceName(part)) {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+std::wstring RecordText(const Record& record) {
+    return record.sha256 + L" " + std::to_wstring(record.size) + L" " + record.name;
+}
+
+std::optional<Record> ParseRecord(const std::wstring& text) {
+    const size_t first = text.find(L' ');
+    const size_t second = first == std::wstring::npos ? first : text.find(L' ', first + 1);
+    if (first != 64 || second == std::wstring::npos || second == first + 1 || second > 85) {
+        return std::nullopt;
+    }
+    Record record;
+    record.sha256 = text.substr(0, first);
+    const std::wstring size = text.substr(first + 1, second - first - 1);
+    record.name = text.substr(second + 1);
+    if (!std::all_of(record.sha256.begin(), record.sha256.end(),
+                     [](wchar_t c) { return std::wcschr(L"0123456789abcdef", c) != nullptr; }) ||
+        !std::all_of(size.begin(), size.end(), [](wchar_t c) { return std::iswdigit(c); }) ||
+        size.size() > 19 || !IsPlainRelative(record.name)) {
+        return std::nullopt;
+    }
+    record.size = std::wcstoull(size.c_str(), nullptr, 10);
+    return record;
+}
+
+std::wstring ListText(const Installation& installation) {
+    std::wstring text = L"format=" + std::wstring(kFormat) + L"\r\nkind=" + installation.kind +
+                        L"\r\nversion=" + installation.version + L"\r\nslot=" + installation.slot +
+                        L"\r\n";
+    for (const auto& record : installation.files) {
+        text += L"file=" + RecordText(record) + L"\r\n";
+    }
+    return text;
+}
+
+std::optional<Installation> ParseList(const std::string& text) {
+    Installation installation;
+    bool formatted = false;
+    for (const auto& [key, value] : Fields(text)) {
+        if (key == L"format") {
+            formatted = value == kFormat;
+        } else if (key == L"kind") {
+            installation.kind = value;
+        } else if (key == L"version") {
+            installation.version = value;
+        } else if (key == L"slot") {
+            installation.slot = value;
+        } else if (key == L"file") {
+            // A line the setup did not write is ignored, never obeyed.
+            auto record = ParseRecord(value);
+            if (record && !SameText(record->name, kList) &&
+                !SameText(record->name.substr(0, std::wcslen(kWork)), kWork) &&
+                !Find(installation.files, record->name)) {
+                installation.files.push_back(*record);
+            }
+        }
+    }
+    if (!formatted || (installation.kind != L"all" && installation.kind != L"user") ||
+        !IsVersionText(installation.version) || !IsPlainRelative(installation.slot) ||
+        installation.slot.find(L'\\') != std::wstring::npos) {
+        return std::nullopt;
+    }
+    return installation;
+}
+
+std::optional<Installation> ReadInstallation(const std::wstring& folder,
+                                             const std::wstring& legacyKind,
+                                             const std::vector<std::wstring>& programNames) {
+    const auto text = ReadFileText(folder, kList);
+    if (text) {
+        if (auto installation = ParseList(*text)) {
+            return installation;
+        }
+    }
+    // An earlier setup's installation: a list of names (or, older still, none) in a folder that
+    // the entry of its kind names, holding Corvessa's program and uninstaller. What it names is
+    // measured now; from here on it is proved like any other.
+    const bool allUsers = IsAllUsers(legacyKind);
+    if (legacyKind.empty() || !EntryNames(allUsers, folder) ||
+        (text && text->rfind("format=", 0) == 0) || !MeasureFile(folder, kUninstaller)) {
+        return std::nullopt;
+    }
+    std::vector<std::wstring> names;
+    if (text) {
+        for (const auto& line : Lines(*text)) {
+            if (IsPlainRelative(line) && !SameText(line, kList)) {
+                names.push_back(line);
+            }
+        }
+    } else {
+        // The setup that kept no list put the program at the top of the folder: only the names
+        // the program is made of are its.
+        names = programNames;
+        names.push_back(kUninstaller);
+    }
+    Installation installation;
+    installation.kind = legacyKind;
+    installation.legacy = true;
+    installation.version = L"0";
+    for (const auto& name : names) {
+        if (SameText(name.substr(name.find_last_of(L'\\') + 1), kProgram)) {
+            installation.slot = Parent(name);
+        }
+    }
+    if (!Exists(Join(Join(folder, installation.slot), kProgram))) {
+        return std::nullopt;
+    }
+    for (const auto& name : names) {
+        if (auto record = MeasureFile(folder, name)) {
+            installation.files.push_back(*record);
+        }
+    }
+    return installation;
+}
+
+bool IsNewer(const std::wstring& a, const std::wstring& b) {
+    size_t i = 0;
+    size_t j = 0;
+    while (i < a.size() || j < b.size()) {
+        unsigned long x = 0;
+        unsigned long y = 0;
+        while (i < a.size() && std::iswdigit(a[i])) {
+            x = x * 10 + static_cast<unsigned long>(a[i++] - L'0');
+        }
+        while (j < b.size() && std::iswdigit(b[j])) {
+            y = y * 10 + static_cast<unsigned long>(b[j++] - L'0');
+        }
+        if (x != y) {
+            return x > y;
+        }
+        while (i < a.size() && !std::iswdigit(a[i])) {
+            ++i;
+        }
+        while (j < b.size() && !std::iswdigit(b[j])) {
+            ++j;
+        }
+    }
+    return false;
+}
+
+std::optional<std::wstring> GivenFolder(const std::wstring& commandLine) {
+    size_t at = commandLine.size();
+    for (;;) {
+        at = at == 0 ? std::wstring::npos : commandLine.rfind(L"/D=", at - 1);
+        if (at == std::wstring::npos) {
+            return std::nullopt;
+        }
+        if (at > 0 && (commandLine[at - 1] == L' ' || commandLine[at - 1] == L'"')) {
+            break;
+        }
+    }
+    const bool quotedBefore = commandLine[at - 1] == L'"';
+    std::wstring folder = commandLine.substr(at + 3);
+    while (!folder.empty() && folder.back() == L' ') {
+        folder.pop_back();
+    }
+    // "/D=C:\a b": the quote that closed the argument.
+    if (quotedBefore && !folder.empty() && folder.back() == L'"') {
+        folder.pop_back();
+    }
+    // /D="C:\a b": the quotes around the folder.
+    if (folder.size() >= 2 && folder.front() == L'"' && folder.back() == L'"') {
+        folder = folder.substr(1, folder.size() - 2);
+    }
+    return folder;
+}
+
 // --- Paths
 
-std::wstring CanonicalPath(const std::wstring& given) {
+std::wstring CanonicalPath(const std::wstring& given, std::wstring* why) {
     std::wstring path = given;
     std::replace(path.begin(), path.end(), L'/', L'\\');
     path = WithoutPrefix(path);
     const bool drive =
         path.size() >= 3 && std::iswalpha(path[0]) && path[1] == L':' && path[2] == L'\\';
+    const size_t serverEnd = path.find(L'\\', 2);
+    const size_t shareEnd =
+        serverEnd == std::wstring::npos ? serverEnd : path.find(L'\\', serverEnd + 1);
     const bool share = path.size() > 2 && path[0] == L'\\' && path[1] == L'\\' &&
-                       path.find(L'\\', 2) != std::wstring::npos && path.find(L'\\', 2) > 2 &&
-                       path.find(L'\\', 2) + 1 < path.size();
+                       serverEnd != std::wstring::npos && serverEnd > 2 &&
+                       serverEnd + 1 < path.size() && shareEnd != serverEnd + 1;
     if (!drive && !share) {
         return {};
     }
@@ -875,17 +1527,31 @@ std::wstring CanonicalPath(const std::wstring& given) {
             return {};
         }
     }
-    std::wstring full(32768, L'\0');
-    const DWORD length = GetFullPathNameW(path.c_str(), 32768, full.data(), nullptr);
-    if (length == 0 || length >= 32768) {
+    std::wstring full(kPathBuffer, L'\0');
+    const DWORD length = GetFullPathNameW(path.c_str(), kPathBuffer, full.data(), nullptr);
+    if (length == 0 || length >= kPathBuffer) {
         return {};
     }
     full.resize(length);
+    // The volume's root: the drive, or the network share. Where it cannot be reached the path is
+    // refused as given, never taken as a path on another volume.
+    const std::wstring root =
+        drive ? full.substr(0, 3)
+              : (shareEnd == std::wstring::npos ? full : full.substr(0, shareEnd)) + L'\\';
+    {
+        const Handle handle = OpenFollowing(root);
+        if (!handle.Valid()) {
+            if (why != nullptr) {
+                *why = Failure(root, L"CreateFileW", GetLastError());
+            }
+            return {};
+        }
+    }
     // The part that exists, as the file system names it; the rest as written.
     std::wstring existing = full;
     std::wstring rest;
     for (;;) {
-        while (existing.size() > 3 && existing.back() == L'\\') {
+        while (existing.size() > root.size() && existing.back() == L'\\') {
             existing.pop_back();
         }
         const Handle handle = OpenFollowing(existing);
@@ -894,24 +1560,31 @@ std::wstring CanonicalPath(const std::wstring& given) {
             if (found.empty()) {
                 return {};
             }
-            if (!found.empty() && found.back() == L'\\' && !rest.empty()) {
+            if (found.back() == L'\\' && (!rest.empty() || found.size() > 3)) {
                 found.pop_back();
             }
             return found + rest;
         }
         const size_t slash = existing.find_last_of(L'\\');
-        if (slash == std::wstring::npos || slash + 1 >= existing.size() || existing.size() <= 3) {
+        if (existing.size() <= root.size() || slash == std::wstring::npos ||
+            slash + 1 >= existing.size()) {
             return full.size() > 3 && full.back() == L'\\' ? full.substr(0, full.size() - 1) : full;
         }
         rest = existing.substr(slash) + rest;
         existing = existing.substr(0, slash);
-        if (existing.size() == 2 && existing[1] == L':') {
-            existing += L'\\';
+        if (existing.size() < root.size()) {
+            existing = root;
         }
     }
 }
 
 bool SameFile(const std::wstring& a, const std::wstring& b) {
+    if (a.empty() || b.empty()) {
+        return false;
+    }
+    if (SameText(a, b)) {
+        return true;
+    }
     const auto first = IdentityOf(a);
     const auto second = IdentityOf(b);
     return first && second && *first == *second;
@@ -963,80 +1636,91 @@ Places ReadPlaces(bool allUsers) {
 
 FolderCheck CheckFolder(const std::wstring& given, const Places& places) {
     FolderCheck check;
-    const std::wstring folder = CanonicalPath(given);
+    std::wstring unreachable;
+    const std::wstring folder = CanonicalPath(given, &unreachable);
     const std::wstring example = places.programCollections.empty()
                                      ? std::wstring(L"C:\\Program Files\\Corvessa")
                                      : Join(places.programCollections.front(), L"Corvessa");
-    if (folder.empty()) {
-        check.refusal = L"Indicare il percorso completo di una cartella, ad esempio " + example +
-                        L" (senza i caratteri < > : \" | ? *).";
+    const std::wstring kind = KindName(places.allUsers);
+    auto refuse = [&](const std::wstring& why) {
+        check.folder.clear();
+        check.refusal = why;
         return check;
+    };
+    if (!unreachable.empty()) {
+        return refuse(L"La cartella " + given + L" non è raggiungibile: " + unreachable);
+    }
+    if (folder.empty()) {
+        return refuse(L"Indicare il percorso completo di una cartella, ad esempio " + example +
+                      L" (senza i caratteri < > : \" | ? *).");
     }
     if (folder.size() <= 3 || Parent(folder).empty() ||
         (folder.rfind(L"\\\\", 0) == 0 && std::count(folder.begin(), folder.end(), L'\\') < 4)) {
-        check.refusal = folder +
-                        L" è la cartella principale di un'unità: scegliere una cartella "
-                        L"per Corvessa, ad esempio " +
-                        Join(folder, L"Corvessa") + L".";
-        return check;
+        return refuse(folder +
+                      L" è la cartella principale di un'unità: scegliere una cartella per "
+                      L"Corvessa, ad esempio " +
+                      Join(folder, L"Corvessa") + L".");
+    }
+    if (folder.size() + 1 + places.longestName > kLongestShortPath) {
+        return refuse(L"Il percorso " + folder +
+                      L" è troppo lungo: i file di Corvessa supererebbero i " +
+                      std::to_wstring(kLongestShortPath) +
+                      L" caratteri che Windows consente. Scegliere una cartella con un percorso "
+                      L"più corto.");
     }
     if (IsSameOrInside(folder, places.windows)) {
-        check.refusal =
-            L"Corvessa non può essere installato nella cartella di Windows né in una "
-            L"sua sottocartella.";
-        return check;
+        return refuse(
+            L"Corvessa non può essere installato nella cartella di Windows né in una sua "
+            L"sottocartella.");
     }
     for (const auto& collection : places.programCollections) {
-        if (!collection.empty() && (SameText(folder, collection) || SameFile(folder, collection))) {
-            check.refusal = folder +
-                            L" è la cartella che raccoglie i programmi: scegliere una "
-                            L"cartella per Corvessa al suo interno, ad esempio " +
-                            Join(folder, L"Corvessa") + L".";
-            return check;
+        if (SameFile(folder, collection)) {
+            return refuse(folder +
+                          L" è la cartella che raccoglie i programmi: scegliere una cartella per "
+                          L"Corvessa al suo interno, ad esempio " +
+                          Join(folder, L"Corvessa") + L".");
         }
     }
     if (Exists(folder) && !IsFolder(folder)) {
-        check.refusal = folder + L" è un file, non una cartella.";
-        return check;
+        return refuse(folder + L" è un file, non una cartella.");
     }
+    const auto otherKind =
+        places.allUsers ? L"solo per l'utente attuale, che un'installazione per tutti gli utenti "
+                          L"non modifica"
+                        : L"per tutti gli utenti, che un'installazione solo per l'utente attuale "
+                          L"non modifica";
     if (IsSameOrInside(folder, places.otherKindInstallation)) {
-        check.refusal =
-            L"In " + places.otherKindInstallation + L" c'è l'installazione di Corvessa " +
-            (places.allUsers ? L"solo per l'utente attuale, che un'installazione per tutti gli "
-                               L"utenti non modifica"
-                             : L"per tutti gli utenti, che un'installazione solo per l'utente "
-                               L"attuale non modifica") +
-            L": scegliere un'altra cartella.";
-        return check;
+        return refuse(L"In " + places.otherKindInstallation + L" c'è l'installazione di Corvessa " +
+                      otherKind + L": scegliere un'altra cartella.");
     }
     check.folder = folder;
-    if (!places.thisKindInstallation.empty() && (SameText(folder, places.thisKindInstallation) ||
-                                                 SameFile(folder, places.thisKindInstallation))) {
+    if (!IsFolder(folder)) {
         return check;
     }
-    if (Exists(Join(folder, kList))) {
+    // An earlier setup's installation that kept no list is known by its program.
+    const auto installation = ReadInstallation(folder, kind, {kProgram});
+    if (installation && installation->kind != kind) {
+        return refuse(L"In " + folder + L" c'è un'installazione di Corvessa " + otherKind +
+                      L": scegliere un'altra cartella.");
+    }
+    const Pending pending = ReadPending(folder, places.allUsers);
+    if (pending.state == Pending::Foreign) {
+        return refuse(pending.why);
+    }
+    if (installation) {
         return check;
     }
     // Anything but what a job of the setup's left unfinished makes the folder another's.
-    const auto journal = ReadJournal(folder);
-    WIN32_FIND_DATAW found = {};
-    HANDLE search = FindFirstFileW(Join(folder, L"*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring child = found.cFileName;
-            const bool ours = child == L"." || child == L".." ||
-                              (SameText(child, kWork) && WorkFolderIsOurs(folder)) ||
-                              (journal && SameText(child, journal->slot));
-            if (!ours) {
-                check.refusal = L"La cartella " + folder +
-                                L" contiene già altri file, e non un'installazione di Corvessa. "
-                                L"Scegliere una cartella nuova o vuota: Corvessa non sostituisce "
-                                L"né rimuove file che non sono suoi.";
-                check.folder.clear();
-                break;
-            }
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
+    for (const auto& child : Children(folder)) {
+        const bool ours =
+            (SameText(child.cFileName, kWork) && pending.state != Pending::None) ||
+            (pending.state == Pending::Job && SameText(child.cFileName, pending.journal.slot));
+        if (!ours) {
+            return refuse(L"La cartella " + folder +
+                          L" contiene già altri file, e non un'installazione di Corvessa. "
+                          L"Scegliere una cartella nuova o vuota: Corvessa non sostituisce né "
+                          L"rimuove file che non sono suoi.");
+        }
     }
     return check;
 }
@@ -1056,11 +1740,13 @@ std::wstring RunningCopy(const std::wstring& folder) {
             continue;
         }
         Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
-        wchar_t image[32768] = {};
-        DWORD size = 32768;
-        if (!process.Valid() || !QueryFullProcessImageNameW(process.value, 0, image, &size)) {
+        std::wstring image(kPathBuffer, L'\0');
+        DWORD size = kPathBuffer;
+        if (!process.Valid() ||
+            !QueryFullProcessImageNameW(process.value, 0, image.data(), &size)) {
             return L"?";
         }
+        image.resize(size);
         const std::wstring path = CanonicalPath(image);
         if (IsSameOrInside(path, folder)) {
             return path;
@@ -1071,48 +1757,76 @@ std::wstring RunningCopy(const std::wstring& folder) {
 
 // --- Jobs
 
-Outcome Recover(const std::wstring& folder) {
+Outcome Recover(const std::wstring& folder, const Entry& caller) {
     Outcome outcome;
-    const auto journal = ReadJournal(folder);
-    if (!journal) {
-        RemoveWorkFolder(folder);
-        return outcome;
+    const Pending pending = ReadPending(folder, caller.allUsers);
+    switch (pending.state) {
+        case Pending::None:
+            return outcome;
+        case Pending::Foreign:
+            return Refusal(pending.why);
+        case Pending::Leftover:
+            if (auto failed = RemoveWorkFolder(folder, caller.allUsers); !failed.empty()) {
+                return Refusal(failed);
+            }
+            return outcome;
+        case Pending::Job:
+            break;
     }
+    const Journal& journal = pending.journal;
     const auto list = ReadList(folder);
-    if (list && ListNamesSlot(*list, journal->slot)) {
-        outcome = Finish(folder, *journal, nullptr, nullptr);
-        outcome.recovered = L"L'installazione di Corvessa " + journal->entry.version + L" in " +
-                            folder + L", interrotta, è stata completata.";
-    } else {
-        Undo(folder, *journal);
-        outcome.recovered = L"L'installazione di Corvessa " + journal->entry.version + L" in " +
-                            folder + L", interrotta, è stata annullata.";
+    const bool switched = list && list->kind == journal.kind && list->version == journal.version &&
+                          SameText(list->slot, journal.slot);
+    outcome = switched ? Finish(folder, journal, caller, nullptr, nullptr) : Undo(folder, journal);
+    outcome.recovered =
+        L"L'installazione di Corvessa " + journal.version + L" in " + folder +
+        (switched ? L", interrotta, è stata completata." : L", interrotta, è stata annullata.");
+    if (outcome.code != kExitDone) {
+        outcome.recovered = L"L'installazione di Corvessa " + journal.version + L" in " + folder +
+                            L", interrotta, non è stata " +
+                            (switched ? L"completata." : L"annullata.");
     }
     return outcome;
 }
 
+namespace {
+// Whether the job an earlier run left in FOLDER, if any, is over: a job completed with files
+// left (named in what it recovered) counts, as its list keeps them for the next job.
+bool RecoveredOrNone(Outcome& outcome, const std::wstring& folder) {
+    if (outcome.code == kExitIncomplete && !Exists(WorkFolder(folder))) {
+        outcome.recovered += L"\r\n" + outcome.message;
+        outcome.code = kExitDone;
+        outcome.message.clear();
+    }
+    return outcome.code == kExitDone;
+}
+}  // namespace
+
 Outcome Install(const std::wstring& folder, const std::wstring& payload, const Entry& entry) {
+    const std::wstring kind = KindName(entry.allUsers);
     // The installation of this kind elsewhere, which this one replaces.
     std::wstring from = CanonicalPath(ReadInstallLocation(entry.allUsers));
-    if (!from.empty() && (SameText(from, folder) || SameFile(from, folder) || !IsFolder(from))) {
+    if (!from.empty() && (SameFile(from, folder) || !IsFolder(from))) {
         from.clear();
     }
-    Outcome outcome = Recover(folder);
-    if (outcome.code == Outcome::Done && !from.empty()) {
-        const Outcome there = Recover(from);
+    Outcome outcome = Recover(folder, entry);
+    if (RecoveredOrNone(outcome, folder) && !from.empty()) {
+        const Outcome there = Recover(from, entry);
         outcome.code = there.code;
         outcome.message = there.message;
         outcome.recovered += there.recovered;
+        RecoveredOrNone(outcome, from);
     }
-    if (outcome.code != Outcome::Done) {
+    if (outcome.code != kExitDone) {
         return outcome;
     }
     auto refuse = [&](const std::wstring& message) {
-        outcome.code = Outcome::Refused;
-        outcome.message = message;
+        outcome.code = kExitRefused;
+        outcome.message = message + L"\r\nL'installazione presente resta com'è.";
         return outcome;
     };
 
+    // What the payload holds, as the list will record it.
     const std::wstring source = Join(payload, L"program");
     std::vector<std::wstring> programFiles;
     ListFiles(source, L"", programFiles);
@@ -1120,145 +1834,244 @@ Outcome Install(const std::wstring& folder, const std::wstring& payload, const E
     if (programFiles.empty()) {
         return refuse(L"L'installazione è incompleta: manca " + source + L".");
     }
-    if (!MakeFolders(folder)) {
-        return refuse(L"Non è possibile scrivere nella cartella " + folder + L".");
+    std::vector<Record> payloadFiles;
+    for (const auto& name : programFiles) {
+        auto record = MeasureFile(source, name);
+        if (!record) {
+            return refuse(L"L'installazione è incompleta: non si legge " + Join(source, name) +
+                          L".");
+        }
+        payloadFiles.push_back(*record);
     }
-    if (!RemoveWorkFolder(folder) || !MakeFolder(WorkFolder(folder))) {
-        return refuse(L"Non è possibile preparare la cartella di lavoro " + WorkFolder(folder) +
-                      L": contiene file che non sono dell'installazione, oppure è un "
-                      L"collegamento.");
+    const auto uninstaller = MeasureFile(payload, kUninstaller);
+    if (!uninstaller) {
+        return refuse(L"L'installazione è incompleta: manca " + Join(payload, kUninstaller) + L".");
+    }
+
+    // What is there now: only the setup's own installation of this kind, never a newer one.
+    std::optional<Installation> old;
+    if (IsFolder(folder)) {
+        old = ReadInstallation(folder, kind, programFiles);
+        if (const std::wstring unreadable = ListUnreadable(folder); !unreadable.empty()) {
+            return refuse(L"Non è possibile leggere l'elenco dei file installati " + unreadable);
+        }
+        if (Exists(Join(folder, kList)) && !old) {
+            return refuse(L"In " + folder + L" c'è un elenco " + kList +
+                          L" che non è di un'installazione di Corvessa " +
+                          (entry.allUsers ? L"per tutti gli utenti." : L"per l'utente attuale."));
+        }
+        if (old && old->kind != kind) {
+            return refuse(L"In " + folder + L" c'è un'installazione di Corvessa dell'altro tipo.");
+        }
+    }
+    for (const std::wstring& installed :
+         {old ? old->version : std::wstring(), ReadValue(entry.allUsers, L"DisplayVersion")}) {
+        if (IsNewer(installed, entry.version)) {
+            return refuse(L"È già installata una versione più recente di Corvessa (" + installed +
+                          L"). Questa installazione (" + entry.version + L") non modifica nulla.");
+        }
+    }
+    if (old) {
+        // Its uninstaller is replaced: only where it is the one the list records.
+        const Record* recorded = Find(old->files, kUninstaller);
+        const auto there = MeasureFile(folder, kUninstaller);
+        if (Exists(Join(folder, kUninstaller)) &&
+            (!recorded || !there || !SameContent(*there, *recorded))) {
+            return refuse(Join(folder, kUninstaller) +
+                          L" non è il file che l'installazione vi ha scritto.");
+        }
     }
 
     Journal journal;
-    journal.entry = entry;
-    const std::vector<std::wstring> old = InstalledFiles(folder, entry.allUsers, programFiles);
-    journal.slot = ChooseSlot(folder, entry.version, old);
-    std::vector<std::wstring> newList = {kList, kUninstaller};
-    for (const auto& name : programFiles) {
-        newList.push_back(Join(journal.slot, name));
+    journal.kind = kind;
+    journal.version = entry.version;
+    journal.name = entry.name;
+    journal.publisher = entry.publisher;
+    journal.sizeKiB = entry.sizeKiB;
+    journal.slot = ChooseSlot(folder, entry.version, old ? old->files : std::vector<Record>{});
+    if (journal.slot.empty()) {
+        return refuse(L"In " + folder + L" non c'è posto per la cartella della versione " +
+                      entry.version + L".");
     }
-    journal.remove = Without(old, newList);
+    for (auto record : payloadFiles) {
+        record.name = Join(journal.slot, record.name);
+        if (folder.size() + 1 + record.name.size() > kLongestShortPath) {
+            return refuse(L"Il percorso " + Join(folder, record.name) + L" supererebbe i " +
+                          std::to_wstring(kLongestShortPath) +
+                          L" caratteri che Windows consente: scegliere una cartella con un "
+                          L"percorso più corto.");
+        }
+        journal.added.push_back(record);
+    }
+    Record newUninstaller = *uninstaller;
+    journal.added.push_back(newUninstaller);
+    if (old) {
+        journal.removed = Without(old->files, journal.added);
+    }
+    std::optional<Installation> there;
     if (!from.empty()) {
-        journal.from = from;
-        journal.moved = InstalledFiles(from, entry.allUsers, programFiles);
+        there = ReadInstallation(from, kind, programFiles);
+        if (there && there->kind == kind) {
+            journal.from = from;
+            journal.moved = there->files;
+            if (auto list = MeasureFile(from, kList)) {
+                journal.moved.push_back(*list);
+            }
+        }
     }
-    if (journal.slot.empty() || !WriteJournal(folder, journal)) {
-        RemoveWorkFolder(folder);
-        return refuse(L"Non è possibile scrivere nella cartella " + folder + L".");
+
+    // The job's mark, then its journal: from here on a stop is finished or undone.
+    if (auto why = MakeFolders(folder); !why.empty()) {
+        return refuse(L"Non è possibile scrivere nella cartella " + why);
+    }
+    const std::string journalText = JournalText(journal);
+    const std::wstring work = WorkFolder(folder);
+    if (auto why = SetAnchor(entry.allUsers, AnchorText(journalText, folder)); !why.empty()) {
+        return refuse(L"Non è possibile scrivere nel registro: " + why);
+    }
+    std::wstring why = MakeFolders(work);
+    if (why.empty()) {
+        why = WriteNewFile(Join(work, kJournalDraft), journalText);
+    }
+    if (why.empty()) {
+        why = Replace(Join(work, kJournalDraft), Join(work, kJournal));
+    }
+    if (!why.empty()) {
+        RemoveWorkFolder(folder, entry.allUsers);
+        return refuse(L"Non è possibile scrivere nella cartella " + why);
     }
 
     // The new version, whole, in a folder of its own.
     const std::wstring slot = Join(folder, journal.slot);
-    for (const auto& name : programFiles) {
-        const std::wstring target = Join(slot, name);
-        const bool ok = MakeFolders(Parent(target)) &&
-                        CopyFileW(Join(source, name).c_str(), target.c_str(), TRUE);
-        Step();
-        if (!ok) {
-            Undo(folder, journal);
-            return refuse(L"Non è stato possibile scrivere " + target +
-                          L".\r\nL'installazione presente resta com'è.");
+    for (size_t i = 0; i < programFiles.size() && why.empty(); ++i) {
+        const std::wstring target = Join(slot, programFiles[i]);
+        why = MakeFolders(Parent(target));
+        if (why.empty()) {
+            why = CopyChecked(Join(source, programFiles[i]), target, journal.added[i]);
         }
     }
-    for (const auto& name : programFiles) {
-        Handle file(CreateFileW(Join(slot, name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, 0, nullptr));
-        if (file.Valid()) {
-            FlushFileBuffers(file.value);
-        }
+    if (why.empty()) {
+        why = CopyChecked(Join(payload, kUninstaller), Join(work, kUninstaller), newUninstaller);
+    }
+    if (!why.empty()) {
+        Undo(folder, journal);
+        return refuse(L"Non è stato possibile scrivere " + why);
     }
 
     // What goes once the new version takes over is held from now on: no other program can open
     // it meanwhile, and one that has it open stops the job here, before anything changes.
-    std::vector<Handle> heldHere;
-    std::vector<Handle> heldThere;
-    std::wstring held = HoldAll(folder, Without(journal.remove, {kList}), heldHere);
-    if (held.empty() && !from.empty()) {
-        held = HoldAll(from, Without(journal.moved, {kList}), heldThere);
+    std::vector<Claim> claimsHere;
+    std::vector<Claim> claimsThere;
+    auto stopped = ClaimAll(folder, journal.removed, claimsHere, L"sostituire");
+    if (!stopped && !journal.from.empty()) {
+        stopped = ClaimAll(journal.from, journal.moved, claimsThere, L"sostituire");
     }
-    const std::wstring work = WorkFolder(folder);
-    if (held.empty()) {
-        const bool copied =
-            CopyFileW(Join(payload, kUninstaller).c_str(), Join(work, kUninstaller).c_str(), FALSE);
-        Step();
-        if (!copied || !Replace(Join(work, kUninstaller), Join(folder, kUninstaller))) {
-            held = Join(folder, kUninstaller);
-        }
+    if (const Record* replaced = old ? Find(old->files, kUninstaller) : nullptr;
+        !stopped && replaced != nullptr) {
+        // The uninstaller is replaced, not held: it must only be free.
+        std::vector<Claim> probe;
+        stopped = ClaimAll(folder, {*replaced}, probe, L"sostituire");
     }
-    if (!held.empty()) {
-        heldHere.clear();
-        heldThere.clear();
+    if (stopped) {
+        claimsHere.clear();
+        claimsThere.clear();
         Undo(folder, journal);
-        outcome.code = Outcome::Held;
-        outcome.message = L"Non è possibile sostituire " + held + kHeldAdvice;
-        return outcome;
+        stopped->message += L"\r\nL'installazione presente resta com'è.";
+        return *stopped;
     }
 
     // The switch: from here on the installation is the new version.
-    if (!WriteNewFile(Join(work, kList), ListText(newList)) ||
-        !Replace(Join(work, kList), Join(folder, kList))) {
-        heldHere.clear();
-        heldThere.clear();
-        Undo(folder, journal);
-        return refuse(L"Non è stato possibile scrivere " + Join(folder, kList) +
-                      L".\r\nL'installazione presente resta com'è.");
+    why = WriteNewFile(Join(work, kList), Utf8(ListText(NewInstallation(journal))));
+    if (why.empty()) {
+        why = Replace(Join(work, kList), Join(folder, kList));
     }
-    const Outcome finished = Finish(folder, journal, &heldHere, &heldThere);
+    if (!why.empty()) {
+        claimsHere.clear();
+        claimsThere.clear();
+        Undo(folder, journal);
+        return refuse(L"Non è stato possibile scrivere " + why);
+    }
+    const Outcome finished = Finish(folder, journal, entry, &claimsHere, &claimsThere);
     outcome.code = finished.code;
     outcome.message = finished.message;
     return outcome;
 }
 
 Outcome Uninstall(const std::wstring& folder, const Entry& entry, const std::wstring& uninstaller) {
-    Outcome outcome = Recover(folder);
-    if (outcome.code != Outcome::Done) {
-        return outcome;
+    // A work folder that no job of the setup's left is not the installation's: it stays, named,
+    // and the installation goes without it.
+    const Pending pending = ReadPending(folder, entry.allUsers);
+    Outcome outcome;
+    if (pending.state == Pending::Foreign) {
+        outcome.recovered = pending.why;
+    } else {
+        outcome = Recover(folder, entry);
+        if (!RecoveredOrNone(outcome, folder)) {
+            return outcome;
+        }
     }
-    const auto list = ReadList(folder);
-    const std::vector<std::wstring> names = list ? *list : std::vector<std::wstring>{};
+    const std::wstring kind = KindName(entry.allUsers);
+    const auto installation = ReadInstallation(folder, kind);
+    if (!installation || installation->kind != kind) {
+        const std::wstring unreadable = ListUnreadable(folder);
+        return Refusal(unreadable.empty()
+                           ? L"In " + folder +
+                                 L" non c'è un'installazione di Corvessa: non viene rimosso nulla."
+                           : L"Non è possibile leggere l'elenco dei file installati " + unreadable +
+                                 L"\r\nCorvessa resta installato com'è.");
+    }
     const bool runsHere = !uninstaller.empty() && SameFile(uninstaller, Join(folder, kUninstaller));
-    std::vector<std::wstring> files = Without(names, {kList});
+    const Record* ownUninstaller = Find(installation->files, kUninstaller);
+    std::vector<Record> files = installation->files;
     if (runsHere) {
-        files = Without(files, {kUninstaller});
+        files = Without(files, {Record{kUninstaller, 0, {}}});
     }
-    std::vector<Handle> handles;
-    const std::wstring held = HoldAll(folder, files, handles);
-    if (!held.empty()) {
-        outcome.code = Outcome::Held;
-        outcome.message = L"Non è possibile rimuovere " + held + kHeldAdvice;
-        return outcome;
+    // Every file of its own is held before anything changes: one that another program holds, or
+    // that cannot be removed, stops the uninstall here.
+    std::vector<Claim> claims;
+    if (auto stopped = ClaimAll(folder, files, claims, L"rimuovere")) {
+        stopped->message += L"\r\nCorvessa resta installato com'è.";
+        return *stopped;
     }
+    // What the entry says of its publisher and size, should it have to be written again.
+    Entry kept = entry;
+    kept.name = entry.name.empty() ? std::wstring(L"Corvessa") : entry.name;
+    kept.publisher = ReadValue(entry.allUsers, L"Publisher");
+    kept.shortcut.clear();  // the program it would start may be gone
     // The entries go first, the Start menu entry before the one that tells where it points: none
     // ever names a folder that is half removed.
     if (EntryNames(entry.allUsers, folder)) {
-        if (!entry.shortcut.empty() && DeleteFileW(entry.shortcut.c_str())) {
-            Step();
-        }
-        // Its name first: Windows no longer lists it, whatever is left of it.
-        HKEY key = nullptr;
-        if (RegOpenKeyExW(RootOf(entry.allUsers), kUninstallKey, 0, KEY_SET_VALUE | KEY_WOW64_64KEY,
-                          &key) == ERROR_SUCCESS) {
-            if (RegDeleteValueW(key, L"DisplayName") == ERROR_SUCCESS) {
-                Step();
-            }
-            RegCloseKey(key);
-        }
-        if (RegDeleteTreeW(RootOf(entry.allUsers), kUninstallKey) == ERROR_SUCCESS) {
-            Step();
-        }
-        if (RegDeleteKeyExW(RootOf(entry.allUsers), kUninstallKey, KEY_WOW64_64KEY, 0) ==
-            ERROR_SUCCESS) {
-            Step();
-        }
+        RemoveShortcut(entry.shortcut, folder);
+        RemoveEntry(entry.allUsers);
     }
-    RemoveFiles(folder, files, &handles);
-    bool heldList = false;
-    Handle listFile = OpenToDelete(folder, kList, &heldList);
-    if (listFile.Valid()) {
-        DeleteOpened(listFile);
+    std::vector<Record> left;
+    std::vector<std::wstring> why;
+    RemoveOwned(folder, files, &claims, left, why);
+    if (runsHere && ownUninstaller != nullptr) {
+        // Left for RemoveWhenEnded, which takes it only while the list names it alone.
+        left.insert(left.begin(), *ownUninstaller);
     }
-    if (!runsHere) {
+    if (left.empty()) {
+        Handle list = OpenToDelete(folder, kList);
+        if (list.Valid()) {
+            DeleteOpened(list);
+        }
         RemoveEmptyFolder(folder);
+    } else {
+        Installation rest = *installation;
+        rest.files = left;
+        if (auto failed = WriteList(folder, rest); !failed.empty()) {
+            why.push_back(failed);
+        }
+    }
+    if (!why.empty()) {
+        // What is left stays an installation, with its entry, for the next uninstall.
+        if (auto failed = WriteEntries(folder, *installation, kept); !failed.empty()) {
+            why.push_back(failed);
+        }
+        outcome.code = kExitIncomplete;
+        outcome.message = L"Corvessa non è stato rimosso del tutto da " + folder +
+                          L": restano questi file.\r\n" + JoinLines(why);
     }
     return outcome;
 }
@@ -1268,23 +2081,29 @@ void RemoveWhenEnded(DWORD process, const std::wstring& folder) {
     if (running.Valid()) {
         WaitForSingleObject(running.value, INFINITE);
     }
-    // Only an uninstall that completed leaves the uninstaller to go.
-    if (Exists(Join(folder, kList))) {
+    // Only an uninstall that completed leaves a list that names the uninstaller alone.
+    const auto installation = ReadList(folder);
+    if (!installation || installation->files.size() != 1 ||
+        !SameText(installation->files.front().name, kUninstaller)) {
         return;
     }
     for (int attempt = 0; attempt < 50; ++attempt) {
-        bool held = false;
-        Handle file = OpenToDelete(folder, kUninstaller, &held);
-        if (file.Valid()) {
-            DeleteOpened(file);
-            break;
+        Claim claim = ClaimFile(folder, installation->files.front());
+        if (claim.found == Found::Ours) {
+            DeleteClaimed(claim);
         }
-        if (!held) {
+        if (claim.found != Found::Failed || !claim.shared) {
             break;
         }
         Sleep(100);
     }
-    RemoveEmptyFolder(folder);
+    if (!Exists(Join(folder, kUninstaller))) {
+        Handle list = OpenToDelete(folder, kList);
+        if (list.Valid()) {
+            DeleteOpened(list);
+        }
+        RemoveEmptyFolder(folder);
+    }
 }
 
 int RunElevated(const std::wstring& program, const std::wstring& parameters) {
@@ -1300,7 +2119,7 @@ int RunElevated(const std::wstring& program, const std::wstring& parameters) {
     }
     const Handle process(info.hProcess);
     WaitForSingleObject(process.value, INFINITE);
-    DWORD code = 2;
+    DWORD code = kExitRefused;
     GetExitCodeProcess(process.value, &code);
     return static_cast<int>(code);
 }

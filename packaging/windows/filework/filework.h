@@ -2,16 +2,60 @@
 // (filework.exe) that the setup and the uninstaller run: which folder a path really is, whether it
 // may be Corvessa's, whether Corvessa runs from it, and the install and uninstall jobs.
 //
-// An installation in a folder F holds uninstall.exe, installed-files.txt (every file a setup
-// wrote there, one relative path a line) and the program itself in a folder of its own version
-// (F\1.0.0). An update writes the new version's folder whole beside the old one, then switches
-// to it by replacing installed-files.txt in one step; the Add/Remove Programs entry and the Start
-// menu entry follow, and the old version goes last. While a job runs, F\~corvessa-setup\journal.txt
-// names it: whatever step a job is stopped after, the next job in F first finishes it (the list
-// names the new version) or undoes it (it does not), so the entries always name a whole version.
+// Words used throughout:
+// - installation: a folder F that holds installed-files.txt (the list), uninstall.exe and the
+//   program in a folder of its version's. The list records every file a setup wrote there with
+//   its size and SHA-256: only a file that is inside F, reached without a link and holding
+//   exactly those bytes is the installation's. A folder is an installation only where its list
+//   is one the setup writes ("format=2", its kind, version and slot) and no listed file there
+//   holds other bytes.
+// - kind: "all" (all users: HKLM, Program Files) or "user" (the current user: HKCU,
+//   %LOCALAPPDATA%\Programs). Each kind has one Add/Remove Programs entry (the entry) and one
+//   Start menu entry, the link Corvessa.lnk, known as ours by its target, a corvessa.exe.
+// - slot: the folder in F of one version (F\1.0.0), written whole before the list names it.
+// - update: an install into F where an installation of the same kind already is; a move where
+//   the entry names another folder, whose installation goes once the new one is whole.
+// - payload: the new version as the setup unpacks it: PAYLOAD\program\... and
+//   PAYLOAD\uninstall.exe.
+// - work folder: F\~corvessa-setup, where a job keeps its journal and its drafts.
+// - journal: F\~corvessa-setup\journal.txt, what a job will do (its fields below), written
+//   before it changes anything. Its SHA-256 is in the entry's value "Journal" first, so a
+//   journal is a job's only where the entry of its kind says so: any other is left alone and
+//   named. Whatever step a job is stopped after, the next job in F first finishes it (the list
+//   names the journal's slot and version) or undoes it (it does not).
+// - held: a file another program has open, sharing nothing; it stops a job before its switch
+//   (replacing the list), where nothing has changed yet.
 //
-// Deletions are literal and stay inside the folder: a name is one file, never a pattern, and a
-// name that leads through a link, or to a file that is not where its name says, is left alone.
+// The journal's fields, one "key=value" a line: format=2, kind, version, slot, name, publisher,
+// size (KiB), from (the folder of a move, or none); new=, old= and moved= lines each record a
+// file ("SHA-256 size name"): the new version's files, the older version's that go, and the files
+// of the installation at FROM.
+//
+// filework.exe COMMAND RESULT ARGUMENTS: the answers go to the file RESULT, one line each, in
+// UTF-16, as the setup reads them; a path given by a user comes in the environment variable
+// CORVESSA_PATH, never on the command line, so that no quote in it changes what the command says.
+//   given-folder RESULT
+//       the folder that /D= names on the setup's command line, given in CORVESSA_PATH; exit 2
+//       where there is none
+//   canonical RESULT
+//       the folder in CORVESSA_PATH as the file system names it, or "" and why not
+//   check RESULT all|user LONGEST
+//       the same, and why it cannot be Corvessa's for that kind ("" if it can), LONGEST being
+//       the length of the longest path of the program in the folder; exit 2 where it cannot
+//   whose RESULT FOLDER
+//       "all" or "user": the kind of the entry that names FOLDER, else of the list there; or ""
+//   running RESULT FOLDER [FOLDER]
+//       the corvessa.exe that runs from either folder; exit 4 where one runs
+//   install RESULT FOLDER PAYLOAD all|user VERSION PUBLISHER SIZE_KIB SHORTCUT
+//   uninstall RESULT FOLDER all|user SHORTCUT UNINSTALLER
+//       the jobs; answers: the message, and what became of a job an earlier run left unfinished
+//   remove-when-ended PROCESS_ID FOLDER
+//       the uninstaller that ran from FOLDER, once process PROCESS_ID has ended
+//   elevate RESULT PROGRAM
+//       PROGRAM with administrator rights, given the command line in CORVESSA_PATH; exits with
+//       its exit code, or 1223 where it did not start (the user declined)
+// The jobs hold the setup's lock (the mutex that CORVESSA_SETUP_MUTEX names) while they work, so
+// that no second setup starts on the folder even if the first one's process was ended.
 #pragma once
 
 #include <windows.h>
@@ -22,19 +66,75 @@
 
 namespace filework {
 
+// filework.exe's exit codes; the setup's scripts take them from here (windows.cmake writes
+// them as protocol.nsh).
+enum ExitCode : int {
+    kExitDone = 0,
+    kExitRefused = 2,       // nothing changed, for the reason answered
+    kExitHeld = 3,          // nothing changed: another program holds the file answered open
+    kExitRunning = 4,       // Corvessa runs from the folder
+    kExitIncomplete = 5,    // the job is done, but the files answered stayed, each with why
+    kExitCancelled = 1223,  // the consent prompt was declined (ERROR_CANCELLED)
+};
+
 // --- Paths
 
 // PATH as the file system names it: absolute, with "\" and long names, without "\\?\" or "\\.\",
 // "." or "..", and with links and junctions in the part that exists resolved; "" where PATH is
-// not a full path (a relative one, or one with a character that no file name may hold).
-std::wstring CanonicalPath(const std::wstring& path);
+// not a full path (a relative one, or one with a character that no file name may hold) or its
+// drive or network share cannot be reached, and then WHY says why.
+std::wstring CanonicalPath(const std::wstring& path, std::wstring* why = nullptr);
 
 // Whether PATH (canonical) is FOLDER or inside it, as the file system tells (the same volume and
 // file ID), whatever the spelling of either.
 bool IsSameOrInside(const std::wstring& path, const std::wstring& folder);
 
-// Whether A and B are the same existing file or folder.
+// Whether A and B are the same existing file or folder; "the same folder" everywhere.
 bool SameFile(const std::wstring& a, const std::wstring& b);
+
+// Whether NAME is a path that a list may hold: plain names inside the folder, "\" between them,
+// none of them a device (CON, NUL, COM1, CONIN$ ...).
+bool IsPlainRelative(const std::wstring& name);
+
+// The folder that /D= names on the setup's COMMAND LINE, as the user wrote it; nothing where
+// there is no /D=. NSIS itself takes /D= only unquoted after a blank, last on the line; here it is
+// taken in every form that quoting gives (/D="C:\a b", "/D=C:\a b"), everything after the last
+// /D= being the folder.
+std::optional<std::wstring> GivenFolder(const std::wstring& commandLine);
+
+// --- Ownership
+
+// One file as a list or a journal records it.
+struct Record {
+    std::wstring name;  // inside the folder
+    unsigned long long size = 0;
+    std::wstring sha256;  // 64 lower-case hexadecimal digits
+};
+std::wstring RecordText(const Record& record);
+std::optional<Record> ParseRecord(const std::wstring& text);
+
+// An installation as its list says, where the list is one the setup writes.
+struct Installation {
+    std::wstring kind;  // "all" or "user"
+    std::wstring version;
+    std::wstring slot;
+    std::vector<Record> files;
+    bool legacy = false;  // a list of an earlier setup, names only (see ReadInstallation)
+};
+std::wstring ListText(const Installation& installation);
+std::optional<Installation> ParseList(const std::string& text);
+
+// The installation in FOLDER, as its list says; each of its files is proved when it is used. The
+// installation of an earlier setup, whose list records names only (or that kept no list, its
+// program at the top of the folder), is taken only where the entry of kind LEGACYKIND names
+// FOLDER and FOLDER holds its uninstall.exe and its corvessa.exe: then the names its list gives
+// (without a list, PROGRAMNAMES and uninstall.exe), measured now.
+std::optional<Installation> ReadInstallation(const std::wstring& folder,
+                                             const std::wstring& legacyKind = {},
+                                             const std::vector<std::wstring>& programNames = {});
+
+// Whether VERSION A is newer than B ("1.10.0" is newer than "1.9.2").
+bool IsNewer(const std::wstring& a, const std::wstring& b);
 
 // --- Folder rules
 
@@ -45,6 +145,7 @@ struct Places {
     std::wstring thisKindInstallation;             // the entry's InstallLocation of this kind
     std::wstring otherKindInstallation;            // and of the other kind
     bool allUsers = false;
+    size_t longestName = 0;  // the longest path of the program inside the folder
 };
 Places ReadPlaces(bool allUsers);
 
@@ -71,9 +172,8 @@ struct Entry {
 };
 
 struct Outcome {
-    enum Code { Done = 0, Refused = 2, Held = 3 };
-    Code code = Done;
-    std::wstring message;    // why, where the job did not run; in Italian
+    ExitCode code = kExitDone;
+    std::wstring message;    // why, where the job did not run or left files; in Italian
     std::wstring recovered;  // what happened to a job that an earlier run left unfinished
 };
 
@@ -85,12 +185,12 @@ Outcome Install(const std::wstring& folder, const std::wstring& payload, const E
 // the running uninstaller's path where it runs from the folder: it is left for RemoveWhenEnded.
 Outcome Uninstall(const std::wstring& folder, const Entry& entry, const std::wstring& uninstaller);
 
-// Finishes or undoes a job that an earlier run left unfinished in FOLDER, and says which ("" if
-// there was none).
-Outcome Recover(const std::wstring& folder);
+// Finishes or undoes a job of ENTRY's kind that an earlier run left unfinished in FOLDER, and
+// says which ("" if there was none).
+Outcome Recover(const std::wstring& folder, const Entry& entry);
 
-// Once the process PROCESS has ended, removes FOLDER\uninstall.exe and then FOLDER if empty: what
-// an uninstaller that ran from its own folder cannot remove itself.
+// Once the process PROCESS has ended, removes FOLDER\uninstall.exe, the list that names only it,
+// and then FOLDER if empty: what an uninstaller that ran from its own folder cannot remove itself.
 void RemoveWhenEnded(DWORD process, const std::wstring& folder);
 
 // Windows' consent prompt for PROGRAM run with administrator rights with PARAMETERS; gives its

@@ -1,20 +1,5 @@
-// filework.exe: what the setup and the uninstaller ask of the file system, one command a run.
-// Paths given by a user come in the environment variable CORVESSA_PATH, never on the command line,
-// so that no quote or backslash in them changes what the command line says. Answers go to the file
-// RESULT, one line each, in UTF-16 as the setup reads it.
-//   canonical RESULT                      the folder in CORVESSA_PATH as the file system names it
-//   check RESULT all|user                 the same, and why it cannot be Corvessa's ("" if it can);
-//                                         exit 2 where it cannot
-//   whose RESULT FOLDER                   "all" or "user": the kind whose entry names FOLDER; or ""
-//   running RESULT FOLDER [FOLDER]        a corvessa.exe that runs from either folder; exit 4 if
-//   any install RESULT FOLDER PAYLOAD all|user VERSION PUBLISHER SIZE_KIB SHORTCUT uninstall RESULT
-//   FOLDER all|user SHORTCUT UNINSTALLER
-//                                         the jobs: the message and what became of a job left
-//                                         unfinished; exit 0 done, 2 refused, 3 a file held open
-//   remove-when-ended PROCESS_ID FOLDER   the uninstaller that ran from FOLDER, once it has ended
-//   elevate RESULT PROGRAM                PROGRAM with administrator rights, given the command line
-//                                         in CORVESSA_PATH: its exit code, 1223 where it could
-//                                         not start (the user declined)
+// filework.exe: what the setup and the uninstaller ask of the file system, one command a run
+// (filework.h lists the commands, their arguments and exit codes).
 #include "filework.h"
 
 #include <shellapi.h>
@@ -41,9 +26,10 @@ void WriteResult(const std::wstring& path, const std::vector<std::wstring>& line
 }
 
 std::wstring GivenPath() {
-    std::wstring value(32768, L'\0');
-    const DWORD length = GetEnvironmentVariableW(L"CORVESSA_PATH", value.data(), 32768);
-    value.resize(length < 32768 ? length : 0);
+    constexpr DWORD size = 32768;
+    std::wstring value(size, L'\0');
+    const DWORD length = GetEnvironmentVariableW(L"CORVESSA_PATH", value.data(), size);
+    value.resize(length < size ? length : 0);
     return value;
 }
 
@@ -52,13 +38,29 @@ int Report(const std::wstring& result, const filework::Outcome& outcome) {
     return outcome.code;
 }
 
+// The setup's lock, held for as long as this process works on a folder: a second setup sees it
+// taken even where the setup that started this one has been ended.
+HANDLE HoldSetupLock() {
+    constexpr DWORD size = 256;
+    wchar_t name[size] = {};
+    const DWORD length = GetEnvironmentVariableW(L"CORVESSA_SETUP_MUTEX", name, size);
+    if (length == 0 || length >= size) {
+        return nullptr;
+    }
+    HANDLE lock = CreateMutexW(nullptr, FALSE, (std::wstring(L"Global\\") + name).c_str());
+    if (lock == nullptr) {
+        lock = CreateMutexW(nullptr, FALSE, (std::wstring(L"Local\\") + name).c_str());
+    }
+    return lock;
+}
+
 }  // namespace
 
 int main() {
     int count = 0;
     wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
     if (arguments == nullptr || count < 2) {
-        return 2;
+        return filework::kExitRefused;
     }
     const std::vector<std::wstring> args(arguments + 1, arguments + count);
     LocalFree(arguments);
@@ -66,29 +68,42 @@ int main() {
     const std::wstring result = args.size() > 1 ? args[1] : std::wstring();
     auto allUsers = [](const std::wstring& kind) { return kind == L"all"; };
 
-    if (command == L"canonical") {
-        WriteResult(result, {filework::CanonicalPath(GivenPath())});
-        return 0;
+    if (command == L"given-folder") {
+        const auto folder = filework::GivenFolder(GivenPath());
+        WriteResult(result, {folder.value_or(std::wstring())});
+        return folder ? filework::kExitDone : filework::kExitRefused;
     }
-    if (command == L"check" && args.size() == 3) {
-        const auto check =
-            filework::CheckFolder(GivenPath(), filework::ReadPlaces(allUsers(args[2])));
+    if (command == L"canonical") {
+        std::wstring why;
+        const std::wstring folder = filework::CanonicalPath(GivenPath(), &why);
+        WriteResult(result, {folder, why.empty() ? why
+                                                 : L"La cartella " + GivenPath() +
+                                                       L" non è raggiungibile: " + why});
+        return filework::kExitDone;
+    }
+    if (command == L"check" && args.size() == 4) {
+        auto places = filework::ReadPlaces(allUsers(args[2]));
+        places.longestName = wcstoul(args[3].c_str(), nullptr, 10);
+        const auto check = filework::CheckFolder(GivenPath(), places);
         WriteResult(result, {check.folder, check.refusal});
-        return check.refusal.empty() ? 0 : 2;
+        return check.refusal.empty() ? filework::kExitDone : filework::kExitRefused;
     }
     if (command == L"whose" && args.size() == 3) {
         const std::wstring folder = filework::CanonicalPath(args[2]);
         std::wstring kind;
         for (const bool all : {true, false}) {
             const auto places = filework::ReadPlaces(all);
-            if (kind.empty() && !places.thisKindInstallation.empty() &&
-                (places.thisKindInstallation == folder ||
-                 filework::SameFile(places.thisKindInstallation, folder))) {
+            if (kind.empty() && filework::SameFile(places.thisKindInstallation, folder)) {
                 kind = all ? L"all" : L"user";
             }
         }
+        if (kind.empty() && !folder.empty()) {
+            if (const auto installation = filework::ReadInstallation(folder)) {
+                kind = installation->kind;
+            }
+        }
         WriteResult(result, {kind});
-        return 0;
+        return filework::kExitDone;
     }
     if (command == L"running" && args.size() >= 3) {
         std::wstring running;
@@ -98,9 +113,10 @@ int main() {
             }
         }
         WriteResult(result, {running});
-        return running.empty() ? 0 : 4;
+        return running.empty() ? filework::kExitDone : filework::kExitRunning;
     }
     if (command == L"install" && args.size() == 9) {
+        const HANDLE lock = HoldSetupLock();
         filework::Entry entry;
         entry.allUsers = allUsers(args[4]);
         entry.name = L"Corvessa";
@@ -108,22 +124,36 @@ int main() {
         entry.publisher = args[6];
         entry.sizeKiB = static_cast<DWORD>(wcstoul(args[7].c_str(), nullptr, 10));
         entry.shortcut = args[8];
-        return Report(result, filework::Install(args[2], args[3], entry));
+        const int code = Report(result, filework::Install(args[2], args[3], entry));
+        if (lock != nullptr) {
+            CloseHandle(lock);
+        }
+        return code;
     }
     if (command == L"uninstall" && args.size() == 6) {
+        const HANDLE lock = HoldSetupLock();
         filework::Entry entry;
         entry.allUsers = allUsers(args[3]);
+        entry.name = L"Corvessa";
         entry.shortcut = args[4];
-        return Report(result, filework::Uninstall(args[2], entry, args[5]));
+        const int code = Report(result, filework::Uninstall(args[2], entry, args[5]));
+        if (lock != nullptr) {
+            CloseHandle(lock);
+        }
+        return code;
     }
     if (command == L"remove-when-ended" && args.size() == 3) {
-        // Here RESULT is the process to wait for.
+        // Here RESULT is the process to wait for, which holds the lock until it ends.
+        const HANDLE lock = HoldSetupLock();
         filework::RemoveWhenEnded(static_cast<DWORD>(wcstoul(args[1].c_str(), nullptr, 10)),
                                   args[2]);
-        return 0;
+        if (lock != nullptr) {
+            CloseHandle(lock);
+        }
+        return filework::kExitDone;
     }
     if (command == L"elevate" && args.size() == 3) {
         return filework::RunElevated(args[2], GivenPath());
     }
-    return 2;
+    return filework::kExitRefused;
 }

@@ -9,26 +9,45 @@ Var FileWorkCode      ; filework.exe's exit code
 Var Answer            ; its first answer
 Var Note              ; its second answer
 
+; The setup's and the uninstaller's exit codes: 0 done; 1 cancelled by the user; 2 nothing changed
+; (refused, or a file that could not be written or replaced); 3 done, but the files named in the
+; message stayed (the list and the entry keep them for the next run).
+!define EXIT_REFUSED 2
+!define EXIT_INCOMPLETE 3
+
 ; Ends the setup or the uninstaller with exit code 2, after saying why unless it is silent.
 !macro Refuse text
     MessageBox MB_OK|MB_ICONSTOP "${text}" /SD IDOK
-    SetErrorLevel 2
+    SetErrorLevel ${EXIT_REFUSED}
     Quit
 !macroend
 
 ; One setup or uninstaller at a time: a second one would race the first for the same files and
-; entry. The mutex lasts as long as the process.
+; entry. The mutex lasts as long as any process holds it: this one, and filework.exe while it
+; works (it takes the name from CORVESSA_SETUP_MUTEX), even where this one has been ended. One
+; that is taken is waited for a few seconds, as an uninstaller's helper holds it a moment after
+; the uninstaller itself has ended.
 !macro OneAtATime
-    System::Call 'kernel32::CreateMutexW(p 0, i 0, w "Global\${SETUP_MUTEX}") p.r0 ?e'
-    Pop $1
-    ${If} $0 P= 0
-        System::Call 'kernel32::CreateMutexW(p 0, i 0, w "Local\${SETUP_MUTEX}") p.r0 ?e'
+    System::Call 'kernel32::SetEnvironmentVariableW(w "CORVESSA_SETUP_MUTEX", w "${SETUP_MUTEX}")'
+    StrCpy $2 0
+    ${Do}
+        System::Call 'kernel32::CreateMutexW(p 0, i 0, w "Global\${SETUP_MUTEX}") p.r0 ?e'
         Pop $1
-    ${EndIf}
+        ${If} $0 P= 0
+            System::Call 'kernel32::CreateMutexW(p 0, i 0, w "Local\${SETUP_MUTEX}") p.r0 ?e'
+            Pop $1
+        ${EndIf}
+        ${If} $1 <> 183 ; ERROR_ALREADY_EXISTS
+            ${Break}
+        ${EndIf}
+        System::Call 'kernel32::CloseHandle(p r0)'
+        IntOp $2 $2 + 1
+        ${If} $2 >= 20
+            !insertmacro Refuse "È già in corso un'installazione o una rimozione di Corvessa.$\r$\nAttendere che finisca, poi riprovare."
+        ${EndIf}
+        Sleep 500
+    ${Loop}
     StrCpy $SetupMutex $0
-    ${If} $1 = 183 ; ERROR_ALREADY_EXISTS
-        !insertmacro Refuse "È già in corso un'installazione o una rimozione di Corvessa.$\r$\nAttendere che finisca, poi riprovare."
-    ${EndIf}
 !macroend
 
 !macro IsAdministrator
@@ -45,16 +64,18 @@ Var Note              ; its second answer
 ; A path of the user's goes to filework.exe in its environment, never on its command line, so
 ; that no quote in it changes what the command line says.
 !macro GivePath path
-    System::Call 'kernel32::SetEnvironmentVariableW(w "CORVESSA_PATH", w "${path}")'
+    ; Through the stack: written into the call's text, a quote in it would end the argument there.
+    Push "${path}"
+    System::Call 'kernel32::SetEnvironmentVariableW(w "CORVESSA_PATH", w s)'
 !macroend
 
-; Runs filework.exe COMMAND ARGUMENTS (filework/main.cpp lists them): $FileWorkCode gets its exit
-; code (2 where it could not run), $Answer and $Note its answers.
+; Runs filework.exe COMMAND ARGUMENTS (filework/filework.h lists them): $FileWorkCode gets its
+; exit code (${FILEWORK_REFUSED} where it could not run), $Answer and $Note its answers.
 !macro FileWork command arguments
     ClearErrors
     ExecWait '"$PLUGINSDIR\filework.exe" ${command} "$PLUGINSDIR\answer.txt" ${arguments}' $FileWorkCode
     ${If} ${Errors}
-        StrCpy $FileWorkCode 2
+        StrCpy $FileWorkCode ${FILEWORK_REFUSED}
     ${EndIf}
     StrCpy $Answer ""
     StrCpy $Note ""
@@ -83,7 +104,7 @@ Var Note              ; its second answer
 Function ${un}WaitUntilNotRunning
     check:
         !insertmacro FileWork running '"$INSTDIR" "$Installed"'
-        ${If} $FileWorkCode = 0
+        ${If} $FileWorkCode = ${FILEWORK_DONE}
             Return
         ${ElseIf} $Answer == "?"
             MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
@@ -94,7 +115,7 @@ Function ${un}WaitUntilNotRunning
                 "Corvessa è in esecuzione da $Answer.$\r$\n$\r$\nChiudere tutte le sue finestre e riprovare, oppure annullare per uscire senza modificare nulla." \
                 /SD IDCANCEL IDRETRY check
         ${EndIf}
-        SetErrorLevel 2
+        SetErrorLevel ${EXIT_REFUSED}
         Quit
 FunctionEnd
 !macroend
@@ -111,7 +132,7 @@ Function ${un}RunElevated
     HideWindow
     !insertmacro GivePath $R0
     !insertmacro FileWork elevate '"$EXEPATH"'
-    ${If} $FileWorkCode <> 1223 ; ERROR_CANCELLED
+    ${If} $FileWorkCode <> ${FILEWORK_CANCELLED}
         SetErrorLevel $FileWorkCode
         Quit
     ${EndIf}

@@ -9,51 +9,15 @@ Var InstalledVersion
 Var GivenFolder       ; the folder /D= names, as written
 Var UserPrograms      ; %LOCALAPPDATA%\Programs
 
-; /D= as the user wrote it. Windows hands the command line over whole; NSIS takes /D= only
-; unquoted after a space, and otherwise installs into its default folder. Here /D= is taken in
-; every form that quoting gives (/D="C:\a b", "/D=C:\a b"), everything after it being the folder.
+; /D= as the user wrote it, read by filework.exe from the whole command line (filework.h says how).
 Function ReadGivenFolder
     System::Call 'kernel32::GetCommandLineW() w.r0'
-    StrLen $1 $0
-    IntOp $2 $1 - 3
-    ${DoWhile} $2 > 0
-        StrCpy $3 $0 3 $2
-        IntOp $4 $2 - 1
-        StrCpy $4 $0 1 $4
-        ${If} $3 S== "/D="
-            ${If} $4 == " "
-            ${OrIf} $4 == '"'
-                ${Break}
-            ${EndIf}
-        ${EndIf}
-        IntOp $2 $2 - 1
-    ${Loop}
-    ${If} $2 <= 0
-        Return
+    !insertmacro GivePath $0
+    !insertmacro FileWork given-folder ""
+    ${If} $FileWorkCode = ${FILEWORK_DONE}
+        StrCpy $GivenFolder $Answer
+        StrCpy $FolderGiven 1
     ${EndIf}
-    IntOp $2 $2 + 3
-    StrCpy $0 $0 "" $2
-    ; Trailing blanks, then the quote that closed "/D=...".
-    ${Do}
-        StrCpy $1 $0 1 -1
-        ${If} $1 != " "
-            ${Break}
-        ${EndIf}
-        StrCpy $0 $0 -1
-    ${Loop}
-    StrCpy $1 $0 1 -1
-    ${If} $4 == '"'
-    ${AndIf} $1 == '"'
-        StrCpy $0 $0 -1
-    ${EndIf}
-    StrCpy $1 $0 1
-    StrCpy $3 $0 1 -1
-    ${If} $1 == '"'
-    ${AndIf} $3 == '"'
-        StrCpy $0 $0 -1 1
-    ${EndIf}
-    StrCpy $GivenFolder $0
-    StrCpy $FolderGiven 1
 FunctionEnd
 
 ; The kind of installation in $AllUsers: its shell folders and registry, the installation of
@@ -116,7 +80,9 @@ Function .onInit
         ${If} $Answer != ""
             StrCpy $INSTDIR $Answer
         ${ElseIf} ${Silent}
-            !insertmacro FileWork check user
+            ${If} $Note == ""
+                !insertmacro FileWork check "user ${LONGEST_NAME}"
+            ${EndIf}
             !insertmacro Refuse $Note
         ${Else}
             StrCpy $INSTDIR $GivenFolder
@@ -208,13 +174,17 @@ Section "Corvessa"
         ${If} $Note != ""
             DetailPrint $Note
         ${EndIf}
-        ${If} $FileWorkCode = 3
+        ${If} $FileWorkCode = ${FILEWORK_HELD}
             MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
                 "$Answer$\r$\n$\r$\nChiudere quel programma e riprovare, oppure annullare per lasciare l'installazione presente com'è." \
                 /SD IDCANCEL IDRETRY retry
-            SetErrorLevel 2
+            SetErrorLevel ${EXIT_REFUSED}
             Quit
-        ${ElseIf} $FileWorkCode <> 0
+        ${ElseIf} $FileWorkCode = ${FILEWORK_INCOMPLETE}
+            DetailPrint $Answer
+            MessageBox MB_OK|MB_ICONEXCLAMATION $Answer /SD IDOK
+            SetErrorLevel ${EXIT_INCOMPLETE}
+        ${ElseIf} $FileWorkCode <> ${FILEWORK_DONE}
             ${If} $Answer == ""
                 StrCpy $Answer "Non è stato possibile installare Corvessa in $INSTDIR."
             ${EndIf}

@@ -11,8 +11,8 @@ Var FolderRefusal     ; why $INSTDIR cannot be Corvessa's folder, or ""
 ; holding this kind's installation, and none of Windows' own folders.
 Function CheckFolder
     !insertmacro GivePath $INSTDIR
-    !insertmacro FileWork check $Kind
-    ${If} $FileWorkCode = 0
+    !insertmacro FileWork check "$Kind ${LONGEST_NAME}"
+    ${If} $FileWorkCode = ${FILEWORK_DONE}
         StrCpy $INSTDIR $Answer
         StrCpy $FolderRefusal ""
     ${ElseIf} $Note != ""

@@ -40,20 +40,25 @@ Section "Uninstall"
         ${If} $Note != ""
             DetailPrint $Note
         ${EndIf}
-        ${If} $FileWorkCode = 3
+        ${If} $FileWorkCode = ${FILEWORK_HELD}
             MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
                 "$Answer$\r$\n$\r$\nChiudere quel programma e riprovare, oppure annullare per lasciare Corvessa installato com'è." \
                 /SD IDCANCEL IDRETRY retry
-            SetErrorLevel 2
+            SetErrorLevel ${EXIT_REFUSED}
             Quit
-        ${ElseIf} $FileWorkCode <> 0
+        ${ElseIf} $FileWorkCode = ${FILEWORK_INCOMPLETE}
+            DetailPrint $Answer
+            MessageBox MB_OK|MB_ICONEXCLAMATION $Answer /SD IDOK
+            SetErrorLevel ${EXIT_INCOMPLETE}
+            Return
+        ${ElseIf} $FileWorkCode <> ${FILEWORK_DONE}
             ${If} $Answer == ""
                 StrCpy $Answer "Non è stato possibile rimuovere Corvessa da $INSTDIR."
             ${EndIf}
             !insertmacro Refuse $Answer
         ${EndIf}
     ; Run from its own folder, the uninstaller cannot remove itself: once it has ended, filework.exe
-    ; does (only where the uninstall completed).
+    ; does (only where the uninstall completed and the list names the uninstaller alone).
     ${If} ${FileExists} "$INSTDIR\uninstall.exe"
         System::Call 'kernel32::GetCurrentProcessId() i.r0'
         Exec '"$PLUGINSDIR\filework.exe" remove-when-ended $0 "$INSTDIR"'
