@@ -73,10 +73,14 @@ void tst_Calculations::calculateCV_data() {
         QTest::addRow("%s: 1600 x 2500, turbo intercooler", tag)
             << locale << u"1600"_s << u"2500"_s << false << EngineType::TurboIntercooler << none
             << shown(u"45.7269151746677"_s) << QString();
-        QTest::addRow("%s: typed comma reads as whole number", tag)
-            << locale << u"1600,9"_s << u"2500"_s << false << EngineType::None << none
-            << shown(u"32.6620822676198"_s) << QString();
     }
+    // A typed decimal comma is a decimal point where the locale writes decimals with it.
+    QTest::newRow("C: a typed comma stops the number")
+        << kC << u"1600,9"_s << u"2500"_s << false << EngineType::None << none
+        << u"32.6620822676198"_s << QString();
+    QTest::newRow("it_IT: a typed decimal comma")
+        << kItalian << u"1600,9"_s << u"2500"_s << false << EngineType::None << none
+        << u"32,6804546888954"_s << QString();
     QTest::newRow("C: both empty, 4 valvole, intercooler")
         << kC << QString() << QString() << true << EngineType::TurboIntercooler
         << QStringList{u"Inserire la cilindrata"_s, u"Inserire il regime"_s} << u"0"_s << QString();

@@ -191,6 +191,12 @@ void tst_Converters::convert_data() {
         << u"Form2"_s << italian << u"100"_s << u"73,5294117647059"_s << QStringList();
     QTest::newRow("Form3: 100 kW")
         << u"Form3"_s << kC << u"100"_s << u"136.36364"_s << QStringList();
+    QTest::newRow("Form3, it_IT: a typed decimal comma, 73,5 kW")
+        << u"Form3"_s << italian << u"73,5"_s << u"100,2272754"_s << QStringList();
+    QTest::newRow("Form2, it_IT: Form3's result back, 100,2272754 CV")
+        << u"Form2"_s << italian << u"100,2272754"_s << u"73,6965260294118"_s << QStringList();
+    QTest::newRow("Form3: a comma stops the number, 73,5 kW")
+        << u"Form3"_s << kC << u"73,5"_s << u"99.5454572"_s << QStringList();
     QTest::newRow("Form3: Form2's result back")
         << u"Form3"_s << kC << u"73.5294117647059"_s << u"100.267382352941"_s << QStringList();
     QTest::newRow("Form2: not a number") << u"Form2"_s << kC << u"abc"_s << u"0"_s << QStringList();

@@ -561,6 +561,14 @@ void tst_Form1::computeWeightPerCV_data() {
         << kC << Via::Button << u"3500"_s << u"72"_s << QStringList() << u"48.6111111111111"_s;
     QTest::newRow("it_IT: 3500 / 72, menu")
         << kItalian << Via::Menu << u"3500"_s << u"72"_s << QStringList() << u"48,6111111111111"_s;
+    QTest::newRow("it_IT: a typed decimal comma, 3500 / 72,5")
+        << kItalian << Via::Button << u"3500"_s << u"72,5"_s << QStringList()
+        << u"48,2758620689655"_s;
+    QTest::newRow("it_IT: the window's own result, 1600 / 32,6620822676198")
+        << kItalian << Via::Button << u"1600"_s << u"32,6620822676198"_s << QStringList()
+        << u"48,9864665360356"_s;
+    QTest::newRow("C: a comma stops the number, 3500 / 72,5")
+        << kC << Via::Button << u"3500"_s << u"72,5"_s << QStringList() << u"48.6111111111111"_s;
     QTest::newRow("C: both empty keeps the result")
         << kC << Via::Button << QString() << QString()
         << QStringList{u"Inserire il peso del trattore in kg"_s, u"Inserire i CV del trattore"_s}

@@ -16,6 +16,8 @@ class tst_Numbers : public QObject {
     void leadingNumber_data();
     void leadingNumber();
     void leadingNumberOfVeryLongText();
+    void leadingNumberInALocale_data();
+    void leadingNumberInALocale();
     void numberText_data();
     void numberText();
     void localeNumber_data();
@@ -31,6 +33,9 @@ void tst_Numbers::followsTheSystemLocale() {
     QCOMPARE(QLocale().decimalPoint(), expected);
     QCOMPARE(NumberText(2.5), u"2"_s + expected + u"5"_s);
     QCOMPARE(LocaleNumber(NumberText(2.5)), std::optional(2.5));
+    // Typed numbers take it as a decimal point, whole, and "." too.
+    QCOMPARE(LeadingNumber(QString(u"2"_s + expected + u"5 kW"_s)), 2.5);
+    QCOMPARE(LeadingNumber(u"2.5"_s), 2.5);
 }
 
 void tst_Numbers::leadingNumber_data() {
@@ -44,7 +49,7 @@ void tst_Numbers::leadingNumber_data() {
     QTest::newRow("leading blanks and tab") << u"  \t12"_s << 12.0;
     QTest::newRow("blanks only") << u"   "_s << 0.0;
     QTest::newRow("unit after number") << u"1600 cc"_s << 1600.0;
-    QTest::newRow("comma stops the number") << u"2,5"_s << 2.0;
+    QTest::newRow("comma stops the number where \".\" is the separator") << u"2,5"_s << 2.0;
     QTest::newRow("blank inside stops the number") << u"1 600"_s << 1.0;
     QTest::newRow("not a number") << u"abc"_s << 0.0;
     QTest::newRow("minus") << u"-3.5"_s << -3.5;
@@ -88,7 +93,46 @@ void tst_Numbers::leadingNumber_data() {
 void tst_Numbers::leadingNumber() {
     QFETCH(QString, text);
     QFETCH(double, expected);
-    QCOMPARE(LeadingNumber(text), expected);
+    QCOMPARE(LeadingNumber(text, QLocale::c()), expected);
+}
+
+// Typed text in locales whose decimal separator is "," or ".", or one of several characters as
+// Windows lets a user set: the locale's separator is a decimal point, and "." is one everywhere.
+void tst_Numbers::leadingNumberInALocale_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<double>("expected");
+    const QString comma = QLocale(QLocale::Italian, QLocale::Italy).decimalPoint();
+    const QString point = QLocale(QLocale::English, QLocale::UnitedStates).decimalPoint();
+    QTest::newRow(",: a decimal comma") << u"73,5"_s << comma << 73.5;
+    QTest::newRow(",: a unit after it") << u"72,5 CV"_s << comma << 72.5;
+    QTest::newRow(",: a whole number and a unit") << u"1600 cc"_s << comma << 1600.0;
+    QTest::newRow(",: a second comma stops") << u"2,5,1"_s << comma << 2.5;
+    QTest::newRow(",: comma first") << u",5"_s << comma << 0.5;
+    QTest::newRow(",: comma alone") << u","_s << comma << 0.0;
+    QTest::newRow(",: a point still") << u"1.5"_s << comma << 1.5;
+    QTest::newRow(",: both, the first that cannot continue stops") << u"1.600,5"_s << comma << 1.6;
+    QTest::newRow(",: grouping is not read") << u"1.600"_s << comma << 1.6;
+    QTest::newRow(",: negative") << u"-3,5"_s << comma << -3.5;
+    QTest::newRow(",: exponent") << u"1,5E+3"_s << comma << 1500.0;
+    QTest::newRow(",: its own result") << u"32,6620822676198"_s << comma << 32.6620822676198;
+    QTest::newRow(".: a comma stops") << u"2,5"_s << point << 2.0;
+    QTest::newRow(".: grouping is not read") << u"1,600"_s << point << 1.0;
+    QTest::newRow(".: a point") << u"1.5"_s << point << 1.5;
+    QTest::newRow("<,>: read whole") << u"2<,>5"_s << u"<,>"_s << 2.5;
+    QTest::newRow("<,>: a part of it stops") << u"2<,5"_s << u"<,>"_s << 2.0;
+    QTest::newRow("<,>: a point still") << u"2.5<,>1"_s << u"<,>"_s << 2.5;
+    QTest::newRow("<,>: first") << u"<,>25 kW"_s << u"<,>"_s << 0.25;
+}
+
+void tst_Numbers::leadingNumberInALocale() {
+    QFETCH(QString, text);
+    QFETCH(QString, separator);
+    QFETCH(double, expected);
+    QCOMPARE(LeadingNumber(text, separator), expected);
+    if (separator == QLocale(QLocale::Italian, QLocale::Italy).decimalPoint()) {
+        QCOMPARE(LeadingNumber(text, QLocale(QLocale::Italian, QLocale::Italy)), expected);
+    }
 }
 
 void tst_Numbers::leadingNumberOfVeryLongText() {

@@ -7,29 +7,39 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace corvessa {
 namespace {
 
-// The characters at the start of the text that a number can be made of, as ASCII, with the
-// separator as ".": digits, the separator, exponent letters and signs. std::from_chars then reads
-// the number among them: "[digits][.digits]" with at least one digit, and an exponent only when
-// digits follow the "e".
-std::string NumberCharacters(QStringView text, QStringView separator) {
+// The characters at the start of the text that a number can be made of, as ASCII, with each
+// decimal point (SEPARATOR, or OTHER where given) as ".": digits, decimal points, exponent letters
+// and signs. std::from_chars then reads the number among them: "[digits][.digits]" with at least
+// one digit, and an exponent only when digits follow the "e".
+struct NumberCharacters {
     std::string plain;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if ((c >= u'0' && c <= u'9') || c == u'e' || c == u'E' || c == u'+' || c == u'-') {
-            plain += char(c);
-        } else if (!separator.isEmpty() && text.sliced(i).startsWith(separator)) {
-            plain += '.';
-            i += separator.size() - 1;
-        } else {
-            break;
+    std::vector<qsizetype> ends;  // for each character of PLAIN, where it ends in the text
+
+    NumberCharacters(QStringView text, QStringView separator, QStringView other) {
+        qsizetype i = 0;
+        while (i < text.size()) {
+            const char16_t c = text[i].unicode();
+            if ((c >= u'0' && c <= u'9') || c == u'e' || c == u'E' || c == u'+' || c == u'-') {
+                plain += char(c);
+                ++i;
+            } else if (!separator.isEmpty() && text.sliced(i).startsWith(separator)) {
+                plain += '.';
+                i += separator.size();
+            } else if (!other.isEmpty() && text.sliced(i).startsWith(other)) {
+                plain += '.';
+                i += other.size();
+            } else {
+                break;
+            }
+            ends.push_back(i);
         }
     }
-    return plain;
-}
+};
 
 struct ReadNumber {
     qsizetype length = 0;  // characters of the text that belong to the number; 0 for none
@@ -57,16 +67,18 @@ bool BeyondLargest(std::string_view plain) {
     return magnitude > 0;
 }
 
-// Reads the number at the start of the text: an optional sign, then what std::from_chars reads. A
-// number beyond the range of a double is an infinity of its sign, one too small is zero.
-ReadNumber Read(QStringView text, QStringView separator) {
+// Reads the number at the start of the text: an optional sign, then what std::from_chars reads,
+// with SEPARATOR (and OTHER, where given) as the decimal point. A number beyond the range of a
+// double is an infinity of its sign, one too small is zero.
+ReadNumber Read(QStringView text, QStringView separator, QStringView other = {}) {
     qsizetype signLength = 0;
     bool negative = false;
     if (!text.isEmpty() && (text.front() == u'+' || text.front() == u'-')) {
         negative = text.front() == u'-';
         signLength = 1;
     }
-    const std::string plain = NumberCharacters(text.sliced(signLength), separator);
+    const NumberCharacters characters(text.sliced(signLength), separator, other);
+    const std::string& plain = characters.plain;
     if (plain.empty() || plain.front() == '-' || plain.front() == '+') {
         return {};  // no digits, or a second sign
     }
@@ -80,22 +92,27 @@ ReadNumber Read(QStringView text, QStringView separator) {
                     ? std::numeric_limits<double>::infinity()
                     : 0.0;
     }
-    // Characters read, counting the separator as many characters as it has.
-    const std::string_view read(plain.data(), std::size_t(end - plain.data()));
-    const auto points = std::count(read.begin(), read.end(), '.');
-    const qsizetype length = qsizetype(read.size()) + points * (separator.size() - 1);
+    // Characters read, counting each decimal point as many characters as it has.
+    const auto read = std::size_t(end - plain.data());
+    const qsizetype length = read == 0 ? 0 : characters.ends[read - 1];
     return {signLength + length, negative ? -value : value};
 }
 
 }  // namespace
 
-double LeadingNumber(QStringView text) {
+double LeadingNumber(QStringView text, const QLocale& locale) {
+    return LeadingNumber(text, locale.decimalPoint());
+}
+
+double LeadingNumber(QStringView text, QStringView decimalSeparator) {
     qsizetype start = 0;
     while (start < text.size() && (text[start] == u' ' || text[start] == u'\t' ||
                                    text[start] == u'\n' || text[start] == u'\r')) {
         ++start;
     }
-    return Read(text.sliced(start), u".").value;
+    return Read(text.sliced(start), u".",
+                decimalSeparator == u"." ? QStringView() : decimalSeparator)
+        .value;
 }
 
 std::optional<double> LocaleNumber(QStringView text, const QLocale& locale) {
