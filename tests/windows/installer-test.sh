@@ -783,6 +783,13 @@ part_ownership() {
     code=$(exit_code "$setup" /S /CurrentUser)
     [ "$code" = 2 ] || fail "a setup for the current user, its entry naming QtApp, exited $code"
     [ "$(listing "$c/QtApp")" = "$before" ] || fail "the entry's folder of another program changed"
+    # The same in the entry for all users: updated in place, or moved from, by an administrator.
+    wine_reg_add "$key" /v InstallLocation /d 'C:\QtApp'
+    code=$(exit_code "$setup" /S /AllUsers)
+    [ "$code" = 2 ] || fail "a setup for all users, its entry naming QtApp, exited $code"
+    code=$(exit_code "$setup" /S /AllUsers '/D=C:\Nuova')
+    [ "$code" = 0 ] || fail "a setup for all users elsewhere, its entry naming QtApp, exited $code"
+    [ "$(listing "$c/QtApp")" = "$before" ] || fail "the entry's folder of another program changed"
     pass "an entry that names another program's folder does not make it Corvessa's"
 
     # An administrator's setup for all users pointed at another user's own installation (made
@@ -887,6 +894,37 @@ part_outcomes() {
     [ ! -e "$c/cartella" ] || fail "a path past 260 characters was written"
     ! wine reg query "$key" >/dev/null 2>&1 || fail "a refused setup wrote its entry"
     pass "an unreachable share and a path past 260 characters are refused, nothing written"
+    close_all
+}
+
+# With a newer version installed for the current user, the interactive setup still asks whom to
+# install for: it says why not for the user, and installs for all users.
+part_newer_per_user() {
+    wine_new_prefix "$work/prefix"
+    local newer=$work/setup-9.0.0.exe page question
+    makensis -V1 -WX -NOCD -DVERSION=9.0.0 -DOUTFILE="$newer" \
+        -DLISTS="$build/packaging/windows/lists" "$build/packaging/windows/corvessa.nsi"
+    [ "$(exit_code "$newer" /S /CurrentUser)" = 0 ] || fail "installing 9.0.0 for the user failed"
+    wine "$setup" &
+    page=$(wait_for_window '^Installazione di Corvessa' 60) && [ -n "$page" ] || fail "the setup did not open"
+    local text
+    for text in "^Questo programma installerà Corvessa" "^Accordo di licenza$" "^Per chi installare$"; do
+        wait_for_text Installazione "$text"
+        xdotool windowfocus --sync "$page" key Return
+    done
+    wait_for_text Installazione "^È già installata una versione più recente di Corvessa (9.0.0)"
+    question=$(xdotool search --name '^Installazione di Corvessa' | tail -n1)
+    xdotool windowfocus --sync "$question" key Return
+    wait_for_text Installazione "^Per chi installare$"
+    xdotool windowfocus --sync "$page" key alt+t Return
+    wait_for_text Installazione "^Selezione cartella installazione$"
+    xdotool windowfocus --sync "$page" key Return
+    wait_for_text Installazione "^Avvia Corvessa$" 120
+    [ "$(entry_value DisplayVersion)" = "$version" ] ||
+        fail "not installed for all users: $(entry)"
+    [ "$(wine reg query "$user_key" /v DisplayVersion 2>/dev/null | tr -d '\r' | sed -n 's/^ *DisplayVersion *REG_SZ *//p')" = 9.0.0 ] ||
+        fail "the installation for the user changed"
+    pass "beside a newer version for the user, the page whom to install for says why and installs for all"
     close_all
 }
 

@@ -22,7 +22,8 @@ FunctionEnd
 
 ; The kind of installation in $AllUsers: its shell folders and registry, the installation of
 ; that kind already there, and the folder ($INSTDIR) unless /D= named one. An older setup does not
-; replace a newer installation.
+; replace a newer installation: $NewerInstalled says so, for the caller to refuse (the page whom to
+; install for lets the user choose the other kind first).
 Function ApplyMode
     ${If} $AllUsers = 1
         SetShellVarContext all
@@ -42,10 +43,11 @@ Function ApplyMode
             StrCpy $INSTDIR "$UserPrograms\${PRODUCT}"
         ${EndIf}
     ${EndIf}
+    StrCpy $NewerInstalled ""
     ${If} $InstalledVersion != ""
         ${VersionCompare} "$InstalledVersion" "${VERSION}" $0
         ${If} $0 == 1
-            !insertmacro Refuse "È già installata una versione più recente di Corvessa ($InstalledVersion) in $Installed.$\r$\nQuesta installazione (${VERSION}) non modifica nulla."
+            StrCpy $NewerInstalled "È già installata una versione più recente di Corvessa ($InstalledVersion) in $Installed.$\r$\nQuesta installazione (${VERSION}) non la modifica."
         ${EndIf}
     ${EndIf}
 FunctionEnd
@@ -115,6 +117,9 @@ Function .onInit
             !insertmacro Refuse "Per installare Corvessa per tutti gli utenti servono i diritti di amministratore."
         ${EndIf}
         Call ApplyMode
+        ${If} $NewerInstalled != ""
+            !insertmacro Refuse $NewerInstalled
+        ${EndIf}
         Call TellOtherKind
     ${Else}
         ; What the page whom to install for offers first: the installation already there, else

@@ -5,6 +5,7 @@ Var FolderGiven       ; "1" where /D= named the folder
 Var ModeMe
 Var ModeAll
 Var FolderRefusal     ; why $INSTDIR cannot be Corvessa's folder, or ""
+Var NewerInstalled    ; why the kind chosen cannot be installed (a newer version is there), or ""
 
 ; Sets $INSTDIR to the folder as the file system names it, and $FolderRefusal to why it cannot be
 ; Corvessa's ("" where it can): it must be a full path to a folder of its own, new, empty or
@@ -79,6 +80,10 @@ Function ModePageLeave
         Abort
     ${EndIf}
     Call ApplyMode
+    ${If} $NewerInstalled != ""
+        MessageBox MB_OK|MB_ICONEXCLAMATION $NewerInstalled
+        Abort
+    ${EndIf}
 FunctionEnd
 
 Function FolderPageLeave
