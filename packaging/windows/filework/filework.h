@@ -6,9 +6,9 @@
 // - installation: a folder F that holds installed-files.txt (the list), uninstall.exe and the
 //   program in a folder of its version's. The list records every file a setup wrote there with
 //   its size and SHA-256: only a file that is inside F, reached without a link and holding
-//   exactly those bytes is the installation's. A folder is an installation only where its list
-//   is one the setup writes ("format=2", its kind, version and slot) and no listed file there
-//   holds other bytes.
+//   exactly those bytes is the installation's; one with other bytes is the user's and stays. A
+//   folder is an installation only where its list is one the setup writes ("format=2", its kind,
+//   version and slot), or an earlier setup's as ReadInstallation says.
 // - kind: "all" (all users: HKLM, Program Files) or "user" (the current user: HKCU,
 //   %LOCALAPPDATA%\Programs). Each kind has one Add/Remove Programs entry (the entry) and one
 //   Start menu entry, the link Corvessa.lnk, known as ours by its target, a corvessa.exe.
