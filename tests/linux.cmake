@@ -10,6 +10,11 @@ set_tests_properties(${window_tests} PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offs
 # A caption that cannot fit stops shrinking at the floor: a shrink without one never ends.
 set_tests_properties(tst_formlayout PROPERTIES TIMEOUT 60)
 
+# The program's start, run in the test's own process.
+add_executable(tst_start tst_start.cpp)
+target_link_libraries(tst_start PRIVATE corvessa_app Qt6::Test)
+add_test(NAME tst_start COMMAND tst_start)
+
 # The program itself, where it finds no display.
 add_executable(tst_nodisplay tst_nodisplay.cpp)
 target_link_libraries(tst_nodisplay PRIVATE corvessa_app Qt6::Test)

@@ -1,6 +1,8 @@
 // The program started where it cannot open its windows: one line in Italian that names the cause,
 // Qt's own lines about it, and an ordinary exit code, not an abort.
 #include "app/missingdisplay.h"
+#include "app/xserverrefusal.h"
+#include "support/scopedenvironment.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -13,6 +15,7 @@
 
 #include <xcb/xcb.h>
 
+#include <unistd.h>
 #include <memory>
 
 using namespace corvessa;
@@ -25,8 +28,11 @@ class tst_NoDisplay : public QObject {
     void saysSoAndEnds();
     void namesWhatTheServerOrTheLoaderSaid_data();
     void namesWhatTheServerOrTheLoaderSaid();
+    void readsTheRefusalWithStandardInputClosed();
     void namesTheCause_data();
     void namesTheCause();
+    void namesThePackageOfAMissingLibrary_data();
+    void namesThePackageOfAMissingLibrary();
     void screens_data();
     void screens();
     void passesOnHeldMessagesOnceAsLogged();
@@ -39,8 +45,9 @@ namespace {
 // where a Wayland display's socket would be in `runtime`.
 QProcessEnvironment StartEnvironment(const QString& runtime, const QStringList& variables) {
     QProcessEnvironment settings = QProcessEnvironment::systemEnvironment();
-    for (const QString& name : {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s,
-                                u"XDG_SESSION_TYPE"_s, u"QT_PLUGIN_PATH"_s, u"XAUTHORITY"_s}) {
+    for (const QString& name :
+         {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s, u"XDG_SESSION_TYPE"_s,
+          u"QT_PLUGIN_PATH"_s, u"XAUTHORITY"_s, u"QT_QPA_PLATFORM_PLUGIN_PATH"_s}) {
         settings.remove(name);
     }
     settings.insert(u"XDG_RUNTIME_DIR"_s, runtime);
@@ -146,6 +153,12 @@ void tst_NoDisplay::saysSoAndEnds_data() {
         << QStringList{u"DISPLAY=:98"_s} << QStringList{u"-display"_s, u":99"_s}
         << u"corvessa: nessun display grafico trovato (non è stato possibile aprire il display X "
            u"\":99\" indicato da -display)"_s
+        << u"could not connect to display :99"_s << false;
+    // An option without its value is not Qt's: DISPLAY still names the display.
+    QTest::newRow("-display without a value")
+        << QStringList{u"DISPLAY=:99"_s} << QStringList{u"-display"_s}
+        << u"corvessa: nessun display grafico trovato (non è stato possibile aprire il display X "
+           u"\":99\" indicato da DISPLAY)"_s
         << u"could not connect to display :99"_s << false;
     QTest::newRow("--platform")
         << QStringList{u"DISPLAY=:99"_s, u"QT_QPA_PLATFORM=xcb"_s}
@@ -258,6 +271,16 @@ void tst_NoDisplay::namesWhatTheServerOrTheLoaderSaid_data() {
         << u"plugin"_s
         << u"corvessa: la piattaforma grafica \"xcb\" è installata ma non si è potuta caricare: "
            u"manca la libreria libcorvessa-missing.so.1"_s;
+    // The folder Qt is told to take its platform plugin from is searched first, and it may be the
+    // only one that has it.
+    QTest::newRow("the only plugin, in QT_QPA_PLATFORM_PLUGIN_PATH, lacks a library")
+        << u"QT_QPA_PLATFORM_PLUGIN_PATH"_s
+        << u"corvessa: la piattaforma grafica \"xcb\" è installata ma non si è potuta caricare: "
+           u"manca la libreria libcorvessa-missing.so.1"_s;
+    QTest::newRow("the only plugin, in -platformpluginpath, lacks a library")
+        << u"-platformpluginpath"_s
+        << u"corvessa: la piattaforma grafica \"xcb\" è installata ma non si è potuta caricare: "
+           u"manca la libreria libcorvessa-missing.so.1"_s;
     QTest::newRow("an 8-bit screen")
         << u"8-bit"_s
         << u"corvessa: lo schermo ha colori a 8 bit, troppo pochi per disegnare le finestre (ne "
@@ -273,33 +296,87 @@ void tst_NoDisplay::namesWhatTheServerOrTheLoaderSaid() {
     }
     QTemporaryDir work;
     QVERIFY(work.isValid());
+    QString program = qEnvironmentVariable("CORVESSA_PROGRAM");
+    QStringList arguments;
     QStringList variables;
     QStringList serverOptions{u"-screen"_s, u"0"_s, u"640x480x24"_s};
     if (cause == u"refused"_s) {
         QVERIFY(WriteCookie(work.filePath(u"server-cookie"_s)));
         serverOptions << u"-auth"_s << work.filePath(u"server-cookie"_s);
         variables << u"XAUTHORITY="_s + work.filePath(u"no-cookie"_s);
-    } else if (cause == u"plugin"_s) {
+    } else if (cause == u"8-bit"_s) {
+        serverOptions = {u"-screen"_s, u"0"_s, u"640x480x8"_s};
+    } else {
         // Qt's own xcb plugin, made to need a library that does not exist.
-        QVERIFY(QDir(work.path()).mkpath(u"platforms"_s));
-        const QString plugin = work.filePath(u"platforms/libqxcb.so"_s);
+        const QString platforms = work.filePath(u"plugins/platforms"_s);
+        QVERIFY(QDir().mkpath(platforms));
+        const QString plugin = platforms + u"/libqxcb.so"_s;
         QVERIFY(QFile::copy(
             QLibraryInfo::path(QLibraryInfo::PluginsPath) + u"/platforms/libqxcb.so"_s, plugin));
         QCOMPARE(QProcess::execute(qEnvironmentVariable("CORVESSA_PATCHELF"),
                                    {u"--add-needed"_s, u"libcorvessa-missing.so.1"_s, plugin}),
                  0);
-        variables << u"QT_PLUGIN_PATH="_s + work.path();
-    } else {
-        serverOptions = {u"-screen"_s, u"0"_s, u"640x480x8"_s};
+        if (cause == u"plugin"_s) {
+            variables << u"QT_PLUGIN_PATH="_s + work.filePath(u"plugins"_s);
+        } else {
+            // A copy of the program whose Qt has no plugins of its own: the folder named is the
+            // only one that has the platform.
+            program = work.filePath(u"corvessa"_s);
+            QVERIFY(QFile::copy(qEnvironmentVariable("CORVESSA_PROGRAM"), program));
+            QFile settings(work.filePath(u"qt.conf"_s));
+            QVERIFY(settings.open(QIODevice::WriteOnly));
+            settings.write("[Paths]\nPlugins=" + QFile::encodeName(work.filePath(u"none"_s)) +
+                           '\n');
+            settings.close();
+            if (cause == u"-platformpluginpath"_s) {
+                arguments << cause << platforms;
+            } else {
+                variables << cause + u'=' + platforms;
+            }
+        }
     }
     const XServer server(serverOptions);
     QVERIFY2(!server.display().isEmpty(), "the private X server did not start");
     variables << u"DISPLAY="_s + server.display();
-    QProcess program;
-    program.setProcessEnvironment(StartEnvironment(work.path(), variables));
-    program.start(qEnvironmentVariable("CORVESSA_PROGRAM"), {});
-    const QString unlike = Unlike(program, QString(line).replace(u"%1"_s, server.display()));
+    QProcess started;
+    started.setProcessEnvironment(StartEnvironment(work.path(), variables));
+    started.start(program, arguments);
+    const QString unlike = Unlike(started, QString(line).replace(u"%1"_s, server.display()));
     QVERIFY2(unlike.isEmpty(), qPrintable(unlike));
+}
+
+namespace {
+
+int OpenDescriptors() {
+    return int(QDir(u"/proc/self/fd"_s).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+}
+
+}  // namespace
+
+// The X server's reason is caught on a descriptor of its own, whichever descriptors are free (a
+// program started with standard input closed has the lowest free), and every descriptor taken
+// for it is given back.
+void tst_NoDisplay::readsTheRefusalWithStandardInputClosed() {
+    if (qEnvironmentVariableIsEmpty("CORVESSA_XVFB")) {
+        QSKIP("needs Xvfb, which the build did not find");
+    }
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    QVERIFY(WriteCookie(work.filePath(u"server-cookie"_s)));
+    const XServer server(
+        {u"-screen"_s, u"0"_s, u"640x480x24"_s, u"-auth"_s, work.filePath(u"server-cookie"_s)});
+    QVERIFY2(!server.display().isEmpty(), "the private X server did not start");
+    const ScopedVariable noCookie("XAUTHORITY", QFile::encodeName(work.filePath(u"no-cookie"_s)));
+    const int input = dup(STDIN_FILENO);
+    QVERIFY(input >= 0);
+    close(STDIN_FILENO);
+    const int before = OpenDescriptors();
+    const QString reason = XServerRefusal(server.display());
+    const int after = OpenDescriptors();
+    dup2(input, STDIN_FILENO);
+    close(input);
+    QCOMPARE(reason, u"Authorization required, but no authorization protocol specified"_s);
+    QCOMPARE(after, before);
 }
 
 // Causes that this machine's set of platforms cannot show: a platform that is not installed but
@@ -381,6 +458,13 @@ void tst_NoDisplay::namesTheCause_data() {
            u"potuto aprire il display Wayland \"/run/compositor/wayland-0\" indicato da "
            u"WAYLAND_DISPLAY"_s
         << false;
+    QTest::newRow("Wayland asked for, neither WAYLAND_DISPLAY nor XDG_RUNTIME_DIR")
+        << u"wayland"_s << QString() << QString() << QStringList{notLoaded.arg(u"wayland"_s)}
+        << QString() << QString()
+        << u"corvessa: la piattaforma grafica \"wayland\" richiesta da QT_QPA_PLATFORM non ha "
+           u"potuto aprire il display Wayland predefinito (WAYLAND_DISPLAY e XDG_RUNTIME_DIR non "
+           u"sono impostate)"_s
+        << false;
     QTest::newRow("an X server refusing a wrong cookie")
         << QString() << u":0"_s << QString() << QStringList{notLoaded.arg(u"xcb"_s)} << QString()
         << u"Invalid MIT-MAGIC-COOKIE-1 key"_s
@@ -407,6 +491,58 @@ void tst_NoDisplay::namesTheCause() {
     QCOMPARE(StartFailureLine({platform, x11Display, waylandDisplay, runtimeDirSet}, qtMessages,
                               findings),
              line);
+}
+
+// The libraries a platform plugin most often lacks where Qt was copied or built by hand, each named
+// with the Debian package that has it: the package that installed it here, or, where it is not
+// installed, a package of that name that the archive has.
+void tst_NoDisplay::namesThePackageOfAMissingLibrary_data() {
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QString>("library");
+    for (const char* library :
+         {"libxcb-cursor.so.0", "libxcb-icccm.so.4", "libxcb-image.so.0", "libxcb-keysyms.so.1",
+          "libxcb-randr.so.0", "libxcb-render-util.so.0", "libxcb-shape.so.0",
+          "libxcb-xinerama.so.0", "libxcb-xkb.so.1", "libxkbcommon-x11.so.0"}) {
+        QTest::newRow(library) << u"xcb"_s << QString::fromLatin1(library);
+    }
+    for (const char* library :
+         {"libwayland-client.so.0", "libwayland-cursor.so.0", "libQt6WaylandClient.so.6"}) {
+        QTest::newRow(library) << u"wayland"_s << QString::fromLatin1(library);
+    }
+}
+
+void tst_NoDisplay::namesThePackageOfAMissingLibrary() {
+    QFETCH(QString, platform);
+    QFETCH(QString, library);
+    StartFindings findings;
+    findings.loaderErrors.insert(platform, u"Cannot load library /q/platforms/plugin.so: ("_s +
+                                               library +
+                                               u": cannot open shared object file: No such "
+                                               u"file or directory)"_s);
+    const QString line = StartFailureLine(
+        {QString(), u":0"_s, QString(), true},
+        {u"Could not load the Qt platform plugin \"%1\" in \"\" even though it was found."_s.arg(
+            platform)},
+        findings);
+    const QString start = u"corvessa: la piattaforma grafica \""_s + platform +
+                          u"\" è installata ma non si è potuta caricare: manca la libreria "_s +
+                          library + u" (si trova nel pacchetto "_s;
+    QVERIFY2(line.startsWith(start) && line.endsWith(u')'), qPrintable(line));
+    const QString named = line.mid(start.size()).chopped(1);
+
+    QProcess owner;
+    owner.start(u"dpkg-query"_s, {u"-S"_s, u"*/"_s + library});
+    QVERIFY2(owner.waitForFinished(10000), "dpkg-query did not answer");
+    if (owner.exitCode() == 0) {
+        // "package:architecture: path"
+        QCOMPARE(named, QString::fromUtf8(owner.readAllStandardOutput()).section(u':', 0, 0));
+        return;
+    }
+    QProcess archive;
+    archive.start(u"apt-cache"_s, {u"show"_s, u"--no-all-versions"_s, named});
+    QVERIFY2(archive.waitForFinished(10000), "apt-cache did not answer");
+    QVERIFY2(archive.exitCode() == 0 && !archive.readAllStandardOutput().isEmpty(),
+             qPrintable(named + u" is no package the archive knows"_s));
 }
 
 void tst_NoDisplay::screens_data() {

@@ -14,6 +14,8 @@ class FontPreparation {
   public:
     // Starts reading the configuration; does nothing where fonts do not come from fontconfig.
     FontPreparation();
+    // Starts `read` instead, where it is given: what the wait below waits for.
+    explicit FontPreparation(void (*read)());
     // Waits until the configuration has been read; call before the first window is built.
     void wait();
 

@@ -1,16 +1,10 @@
-// Reading fontconfig's configuration on a thread of its own.
+// Fonts from fontconfig: its configuration and cache are read early.
 #include "fontpreparation.h"
 
 #include <fontconfig/fontconfig.h>
 
 namespace corvessa {
 
-FontPreparation::FontPreparation() : thread_([] { FcInit(); }) {}
-
-void FontPreparation::wait() {
-    if (thread_.joinable()) {
-        thread_.join();
-    }
-}
+FontPreparation::FontPreparation() : FontPreparation([] { FcInit(); }) {}
 
 }  // namespace corvessa

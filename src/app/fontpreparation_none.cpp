@@ -3,8 +3,6 @@
 
 namespace corvessa {
 
-FontPreparation::FontPreparation() = default;
-
-void FontPreparation::wait() {}
+FontPreparation::FontPreparation() : FontPreparation(nullptr) {}
 
 }  // namespace corvessa
