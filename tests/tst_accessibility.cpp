@@ -3,6 +3,7 @@
 // result as read-only text named by its label, with its unit and the result as its value, and
 // nothing else named after a frame or left without a name.
 #include "main_window/form1.h"
+#include "runtime/forms/accessibility.h"
 #include "support/menus.h"
 #include "support/windowtest.h"
 
@@ -61,6 +62,7 @@ class tst_Accessibility : public WindowTest {
     void results_data();
     void results();
     void decorationIsPassedOver();
+    void designedWindowIsAWindowHoweverItIsMade();
 
   private:
     QWidget* open(const QString& window);
@@ -172,6 +174,8 @@ void tst_Accessibility::results() {
     text->setSelection(0, 1, 4);
     QCOMPARE(field->selectedText(), field->text().mid(1, 3));
     QCOMPARE(text->text(1, 4), field->text().mid(1, 3));
+    // A reader that reads from the caret reads the whole number.
+    QCOMPARE(text->cursorPosition(), 0);
     int start = -1;
     int end = -1;
     QCOMPARE(text->selectionCount(), 1);
@@ -193,6 +197,23 @@ void tst_Accessibility::decorationIsPassedOver() {
     QAccessibleInterface* picture = Accessible(child<QLabel>(about, "picIcon"));
     QCOMPARE(picture->role(), QAccessible::Graphic);
     QCOMPARE(picture->text(QAccessible::Name), u"Corvessa"_s);
+}
+
+// A designed window is announced as a window, also where Qt described it before it was built, and
+// where it belongs to another window while it is shown as one of its own.
+void tst_Accessibility::designedWindowIsAWindowHoweverItIsMade() {
+    QWidget early;
+    QCOMPARE(Accessible(&early)->role(), QAccessible::Client);
+    DescribeDesignedWindow(&early);
+    QCOMPARE(Accessible(&early)->role(), QAccessible::Window);
+
+    QWidget owner;
+    QWidget owned(&owner, Qt::Window);
+    DescribeDesignedWindow(&owned);
+    QCOMPARE(Accessible(&owned)->role(), QAccessible::Window);
+    // A plain part of a window stays what Qt has it be.
+    QWidget part(&owner);
+    QCOMPARE(Accessible(&part)->role(), QAccessible::Client);
 }
 
 QTEST_MAIN(tst_Accessibility)
