@@ -171,7 +171,9 @@ void tst_Converters::enterPressesTheFocusedButton() {
     QVERIFY(window);
     TypeInto(child<QLineEdit>(window, "Text1"), u"100"_s);
     child<QLabel>(window, "Label3")->setText(u"x"_s);
-    while (QApplication::focusWidget()->objectName() != button) {
+    // Tab visits each control of the window once in a round.
+    for (int press = 0; QApplication::focusWidget()->objectName() != button; ++press) {
+        QVERIFY2(press < 10, qPrintable(u"Tab never reached "_s + button));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);

@@ -344,7 +344,10 @@ void tst_Form1::menusOpenFromTheKeyboard() {
     QTRY_VERIFY_WITH_TIMEOUT((popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())),
                              Promptly());
     QCOMPARE(popup->objectName(), menu);
-    while (!popup->activeAction() || popup->activeAction()->objectName() != item) {
+    for (int press = 0; !popup->activeAction() || popup->activeAction()->objectName() != item;
+         ++press) {
+        QVERIFY2(press <= popup->actions().size(),
+                 qPrintable(u"Down never reached the item "_s + item));
         QTest::keyClick(popup, Qt::Key_Down);
     }
     QTest::keyClick(popup, Qt::Key_Return);

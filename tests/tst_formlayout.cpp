@@ -106,16 +106,16 @@ void tst_FormLayout::captionKeepsItsSizeWhileItShowsWhole() {
     const int height = 30;
     // The narrowest width at which nothing of the caption or its focus frame is cut off: drawn
     // there, the control looks exactly as it does with room to spare.
-    const auto whole = [&](int width) {
-        const QImage roomy = DrawnWithTheFocus(kind, caption, font, width + 40, height);
-        return DrawnWithTheFocus(kind, caption, font, width, height) ==
+    const auto whole = [&](int width, const QFont& drawnIn) {
+        const QImage roomy = DrawnWithTheFocus(kind, caption, drawnIn, width + 40, height);
+        return DrawnWithTheFocus(kind, caption, drawnIn, width, height) ==
                roomy.copy(0, 0, width, height);
     };
     // The focus frame is drawn, or the check below would not see its last pixel.
     QVERIFY(DrawnWithTheFocus(kind, caption, font, 200, height, true) !=
             DrawnWithTheFocus(kind, caption, font, 200, height, false));
     int narrowest = QFontMetrics(font).horizontalAdvance(caption);
-    while (!whole(narrowest) && narrowest < 300) {
+    while (!whole(narrowest, font) && narrowest < 300) {
         ++narrowest;
     }
     QVERIFY2(narrowest < 300, "the caption never shows whole");
@@ -123,7 +123,14 @@ void tst_FormLayout::captionKeepsItsSizeWhileItShowsWhole() {
     QCOMPARE(Built(kind, caption, narrowest, height), std::pair(narrowest, u"8.25 bold"_s));
     const auto [width, drawn] = Built(kind, caption, narrowest - 1, height);
     QCOMPARE(width, narrowest - 1);
-    QVERIFY2(drawn != u"8.25 bold"_s, "a caption cut off by a pixel keeps its designed size");
+    // A pixel short, the caption is drawn at the largest size that shows it whole, not at the
+    // floor: measured with the size it is drawn in.
+    QFont shrunk = font;
+    shrunk.setPointSizeF(drawn.section(u' ', 0, 0).toDouble());
+    QVERIFY2(whole(narrowest - 1, shrunk), qPrintable(drawn + u" does not show whole"_s));
+    shrunk.setPointSizeF(shrunk.pointSizeF() + 0.25);
+    QVERIFY2(!whole(narrowest - 1, shrunk),
+             qPrintable(QString::number(shrunk.pointSizeF()) + u" shows whole too"_s));
 }
 
 void tst_FormLayout::labelKeepsItsSizeWhileItsTextFits() {

@@ -5,11 +5,16 @@
 #include <QStyleOptionGroupBox>
 #include <QStylePainter>
 
+#include <cmath>
+
 namespace corvessa {
 
 QFont ShrunkToFit(QFont font, const std::function<bool(const QFont&)>& fits) {
-    while (!fits(font) && font.pointSizeF() > kSmallestCaptionPointSize) {
-        font.setPointSizeF(font.pointSizeF() - 0.25);
+    constexpr qreal kStep = 0.25;
+    // Counted in steps down to the floor, so that the shrinking ends whatever a step does.
+    const int steps = int(std::ceil((font.pointSizeF() - kSmallestCaptionPointSize) / kStep));
+    for (int step = 0; step < steps && !fits(font); ++step) {
+        font.setPointSizeF(font.pointSizeF() - kStep);
     }
     return font;
 }
