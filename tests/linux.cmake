@@ -79,7 +79,7 @@ endforeach()
 # at these logical DPIs most such changes move a control by a pixel. The layout tables are
 # the designed twips, placed at the DPI in use. Without high-DPI scaling, which would turn a
 # DPI above 96 into a device pixel ratio, the logical DPI is the font DPI.
-foreach(dpi 93 100 117 248 262 280)
+foreach(dpi 93 100 117 181 248 262 280)
     add_test(NAME tst_form1_${dpi}dpi COMMAND tst_form1 layout)
     add_test(NAME tst_converters_${dpi}dpi COMMAND tst_converters layout)
     add_test(NAME tst_about_${dpi}dpi COMMAND tst_about layout)

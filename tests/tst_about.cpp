@@ -25,6 +25,7 @@ class tst_About : public WindowTest {
     void design();
     void layout_data();
     void layout();
+    void okStaysTheDefaultWhileInactive();
     void closesFromTheKeyboard_data();
     void closesFromTheKeyboard();
     void enterOnSystemInfoPressesIt();
@@ -131,6 +132,27 @@ void tst_About::layout() {
                       : control->palette().color(QPalette::WindowText),
                  colour);
     }
+}
+
+// While another window has the focus, OK is still the button Enter presses, and is drawn so.
+void tst_About::okStaysTheDefaultWhileInactive() {
+    frmAbout* about = open();
+    QVERIFY(about);
+    auto* ok = child<QPushButton>(about, "cmdOK");
+    auto* sysInfo = child<QPushButton>(about, "cmdSysInfo");
+    main()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(main(), Promptly()));
+    QVERIFY(ok->isDefault());
+    QVERIFY(!sysInfo->isDefault());
+    // Back in the window, Tab takes the default mark along to System Info, as Windows does; out of
+    // it again, the mark is OK's.
+    about->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(about, Promptly()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(sysInfo->isDefault());
+    main()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(main(), Promptly()));
+    QCOMPARE(std::pair(ok->isDefault(), sysInfo->isDefault()), std::pair(true, false));
 }
 
 void tst_About::closesFromTheKeyboard_data() {

@@ -13,8 +13,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyleOptionGroupBox>
 #include <QTest>
+
+#include <cmath>
 
 using namespace corvessa;
 using namespace Qt::StringLiterals;
@@ -147,6 +150,7 @@ class tst_Colours : public WindowTest {
     void inEveryScheme_data();
     void inEveryScheme();
     void inTheSystemScheme();
+    void smallTextBoxUnderAStyleSheet();
     void readableColour_data();
     void readableColour();
 
@@ -373,6 +377,29 @@ void tst_Colours::inTheSystemScheme() {
         faults(QApplication::palette(), highContrast ? Expect::SchemeColours : Expect::Readable)
             .join(u"; "_s),
         QString());
+}
+
+// A style sheet's fill is read from the inside of a text box, however little of it there is: a box
+// 9 pixels tall has a single row inside its border.
+void tst_Colours::smallTextBoxUnderAStyleSheet() {
+#if !QT_CONFIG(style_stylesheet)
+    QSKIP("this Qt has no style sheets");
+#endif
+    const QColor navy(0x00, 0x00, 0x80);
+    qApp->setProperty("styleSheet", u"QLineEdit { background: %1; }"_s.arg(navy.name()));
+    const auto restore = qScopeGuard([] { qApp->setProperty("styleSheet", QString()); });
+    QWidget window;
+    const qreal dpi = window.screen()->logicalDotsPerInchY();
+    const ControlDesign controls[] = {
+        {"Box", ControlKind::TextBox, nullptr, u"", 60, 60, 1500, int(std::lround(9 * 1440 / dpi)),
+         FontKind::LargeBold, 0, 0x00FF0000},
+    };
+    BuildForm(&window, {"Form", u"Prova", {2000, 600}, {0, 0}}, controls);
+    const auto* box = child<QLineEdit>(&window, "Box");
+    QCOMPARE(box->height(), 9);
+    const QColor text = box->palette().color(QPalette::Active, QPalette::Text);
+    QVERIFY2(ContrastRatio(text, navy) >= kTextContrast,
+             qPrintable(text.name() + u" on "_s + navy.name()));
 }
 
 void tst_Colours::readableColour_data() {
