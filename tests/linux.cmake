@@ -100,7 +100,8 @@ target_compile_definitions(tst_closing PRIVATE CORVESSA_TEST_XCB)
 if(XVFB)
     add_test(NAME tst_closing_xcb
              COMMAND ${PROJECT_SOURCE_DIR}/scripts/lib/with-display.sh -screen 0 1024x768x24 --
-                     $<TARGET_FILE:tst_closing> destroyedByAnotherClientUnderItsMessageBox)
+                     $<TARGET_FILE:tst_closing> destroyedByAnotherClientUnderItsMessageBox
+                     destroyNoticeGoesOnToQt)
     set_tests_properties(tst_closing_xcb PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=xcb)
     add_test(NAME tst_soak_xcb
              COMMAND ${PROJECT_SOURCE_DIR}/scripts/lib/with-display.sh -screen 0 1024x768x24 --

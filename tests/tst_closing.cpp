@@ -8,6 +8,7 @@
 #include "support/windowchecks.h"
 #include "support/windowtest.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -52,6 +53,7 @@ class tst_Closing : public WindowTest {
     void closedUnderItsMessageBox_data();
     void closedUnderItsMessageBox();
     void destroyedByAnotherClientUnderItsMessageBox();
+    void destroyNoticeGoesOnToQt();
 };
 
 void tst_Closing::closedUnderItsMessageBox_data() {
@@ -156,6 +158,28 @@ void tst_Closing::destroyedByAnotherClientUnderItsMessageBox() {
     QTRY_VERIFY_WITH_TIMEOUT(!target, Promptly());
     QCOMPARE(OpenWindows(), QStringList{u"Form2"_s});
     QVERIFY(converter);
+#else
+    QSKIP("built without X11");
+#endif
+}
+
+// The program closes a window whose native window went, and leaves the notice to Qt's own handling
+// and to any other filter.
+void tst_Closing::destroyNoticeGoesOnToQt() {
+#ifdef CORVESSA_TEST_XCB
+    if (QGuiApplication::platformName() != u"xcb"_s) {
+        QSKIP("X11's notices: run on an X server");
+    }
+    QPointer<QWidget> converter = ShowConverter(ConverterKind::CvToKw);
+    QVERIFY(QTest::qWaitForWindowExposed(converter));
+    xcb_destroy_notify_event_t notice{};
+    notice.response_type = XCB_DESTROY_NOTIFY;
+    notice.event = notice.window = xcb_window_t(converter->winId());
+    qintptr result = 0;
+    QVERIFY2(!QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t",
+                                                                      &notice, &result),
+             "the notice was taken from Qt");
+    QTRY_VERIFY_WITH_TIMEOUT(!converter, Promptly());
 #else
     QSKIP("built without X11");
 #endif

@@ -264,6 +264,13 @@ void tst_SysInfo::absoluteWindowsPaths_data() {
     QTest::newRow("drive, forward slash") << std::string("d:/tools/msinfo32.exe") << true;
     QTest::newRow("share") << std::string("\\\\server\\tools\\msinfo32.exe") << true;
     QTest::newRow("a share without a server") << std::string("\\\\\\tools\\msinfo32.exe") << false;
+    // A server alone is named in full: nothing in it depends on the current folder or drive.
+    QTest::newRow("a server alone") << std::string("\\\\x") << true;
+    QTest::newRow("two separators alone") << std::string("\\\\") << false;
+    // A drive is a letter: not a digit, nor a character between the capitals and the small letters.
+    QTest::newRow("a digit for a drive") << std::string("1:\\tools\\msinfo32.exe") << false;
+    QTest::newRow("a bracket for a drive") << std::string("[:\\tools\\msinfo32.exe") << false;
+    QTest::newRow("a backquote for a drive") << std::string("`:\\tools\\msinfo32.exe") << false;
     QTest::newRow("file name") << std::string("msinfo32.exe") << false;
     QTest::newRow("relative folder") << std::string("tools\\msinfo32.exe") << false;
     QTest::newRow("relative to a drive") << std::string("C:msinfo32.exe") << false;
