@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace corvessa;
 using namespace Qt::StringLiterals;
 
@@ -176,6 +178,18 @@ void tst_Accessibility::results() {
     QCOMPARE(text->text(1, 4), field->text().mid(1, 3));
     // A reader that reads from the caret reads the whole number.
     QCOMPARE(text->cursorPosition(), 0);
+    // Each character is where it is drawn, inside the field, one after another; a point finds it.
+    const QRect fieldOnScreen(field->mapToGlobal(QPoint(0, 0)), field->size());
+    QRect previous;
+    for (int offset = 0; offset < text->characterCount(); ++offset) {
+        const QRect character = text->characterRect(offset);
+        QVERIFY2(!character.isEmpty() && fieldOnScreen.contains(character),
+                 qPrintable(u"character %1"_s.arg(offset)));
+        QVERIFY(offset == 0 || character.left() >= previous.right());
+        QCOMPARE(text->offsetAtPoint(character.center()), offset);
+        previous = character;
+    }
+    QCOMPARE(text->offsetAtPoint(fieldOnScreen.topLeft() - QPoint(1, 1)), -1);
     int start = -1;
     int end = -1;
     QCOMPARE(text->selectionCount(), 1);
@@ -183,16 +197,48 @@ void tst_Accessibility::results() {
     QCOMPARE(std::pair(start, end), std::pair(1, 4));
 }
 
+namespace {
+
+// The objects of the tree under `root`, by object name.
+QStringList Heard(QAccessibleInterface* root) {
+    QStringList heard{root->object() ? root->object()->objectName() : QString()};
+    for (int i = 0; i < root->childCount(); ++i) {
+        QAccessibleInterface* child = root->child(i);
+        if (root->indexOfChild(child) != i) {
+            heard << u"(%1 not found at its index)"_s.arg(child->object()->objectName());
+        }
+        heard << Heard(child);
+    }
+    return heard;
+}
+
+}  // namespace
+
 void tst_Accessibility::decorationIsPassedOver() {
     QWidget* about = open(u"frmAbout"_s);
     QVERIFY(about);
     for (QWidget* window : {static_cast<QWidget*>(main()), about}) {
+        // Every line is left out of the tree; asked for directly, it has no name to say.
+        const QStringList heard = Heard(Accessible(window));
         for (QWidget* control : window->findChildren<QWidget*>()) {
             if (control->objectName().startsWith(u"Line"_s)) {
-                QVERIFY2(Accessible(control)->state().invisible, qPrintable(control->objectName()));
+                QVERIFY2(!heard.contains(control->objectName()), qPrintable(control->objectName()));
+                QAccessibleInterface* line = Accessible(control);
+                QVERIFY(line->state().invisible);
+                QCOMPARE(line->text(QAccessible::Name), QString());
+            } else if (control->isVisible() && !control->objectName().isEmpty()) {
+                QVERIFY2(heard.contains(control->objectName()), qPrintable(control->objectName()));
             }
         }
     }
+    // A frame is still a group named by its caption, labelling what it holds.
+    QAccessibleInterface* frame = Accessible(child<QWidget>(main(), "Frame1"));
+    QCOMPARE(frame->role(), QAccessible::Grouping);
+    QCOMPARE(frame->text(QAccessible::Name), u"CALCOLO CAVALLI"_s);
+    const auto labelled = frame->relations(QAccessible::Labelled);
+    QVERIFY(std::any_of(labelled.begin(), labelled.end(), [&](const auto& relation) {
+        return relation.first->object() == child<QWidget>(main(), "Text1");
+    }));
     // The picture beside the title is named as the title is.
     QAccessibleInterface* picture = Accessible(child<QLabel>(about, "picIcon"));
     QCOMPARE(picture->role(), QAccessible::Graphic);

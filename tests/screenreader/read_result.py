@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 # Uses Corvessa as a screen reader user does, over a real AT-SPI bus: finds the main window by its
 # role and title, types into the text boxes found by their labels, presses "Calcola CV", and reads
-# the result the way Orca reads a field: its role, name, description, state and text.
+# the result the way Orca reads a field: its role, name, description, state and text, and, as its
+# flat review does, where each character is on the screen. The window's lines are not there to
+# hear.
 # Usage (in a D-Bus session, on an X display): read_result.py PROGRAM
 import os
 import subprocess
@@ -22,6 +24,16 @@ def walk(node):
         child = node.get_child_at_index(i)
         if child is not None:
             yield from walk(child)
+
+
+def walk_outside_menus(node):
+    yield node
+    if node.get_role() == Atspi.Role.MENU_BAR:
+        return
+    for i in range(node.get_child_count()):
+        child = node.get_child_at_index(i)
+        if child is not None:
+            yield from walk_outside_menus(child)
 
 
 def find(root, role, name):
@@ -89,6 +101,25 @@ def main():
                   for target in (relation.get_target(k) for k in range(relation.get_n_targets()))]
         if name not in [label.strip() for label in labels]:
             faults.append(f"the result is labelled by {labels!r}, not by its label")
+
+        # Flat review finds the characters by where they are drawn.
+        extents = Atspi.Text.get_character_extents(result, 0, Atspi.CoordType.SCREEN)
+        if extents.width <= 0 or extents.height <= 0:
+            faults.append(f"the result's first character has no place on the screen: {extents.x}, "
+                          f"{extents.y}, {extents.width} x {extents.height}")
+        else:
+            centre = (extents.x + extents.width // 2, extents.y + extents.height // 2)
+            offset = Atspi.Text.get_offset_at_point(result, *centre, Atspi.CoordType.SCREEN)
+            if offset != 0:
+                faults.append(f"the point of the first character finds offset {offset}")
+        whole = Atspi.Text.get_range_extents(result, 0, len(shown), Atspi.CoordType.SCREEN)
+        if whole.width <= extents.width:
+            faults.append(f"the result's text spans {whole.width} pixels")
+
+        separators = [node.get_name() for node in walk_outside_menus(window)
+                      if node.get_role() == Atspi.Role.SEPARATOR]
+        if separators:
+            faults.append(f"lines are heard, as separators named {separators!r}")
     finally:
         program.terminate()
         program.wait(timeout=10)

@@ -7,6 +7,7 @@
 #include <QAccessibleWidget>
 #include <QDialog>
 #include <QLabel>
+#include <QStyle>
 
 namespace corvessa {
 namespace {
@@ -80,8 +81,30 @@ class ResultField : public QAccessibleWidget, public QAccessibleTextInterface {
     void setSelection(int, int start, int end) override {
         label()->setSelection(start, end - start);
     }
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
+    // Where each character is drawn, on the screen: the field draws its one line centred, in the
+    // font the text is shown in.
+    QRect characterRect(int offset) const override {
+        const QString text = shown();
+        if (offset < 0 || offset >= text.size()) {
+            return {};
+        }
+        const auto* fitted = qobject_cast<const FittedLabel*>(label());
+        const QFontMetrics metrics(fitted ? fitted->shownFont() : label()->font());
+        const QRect line = QStyle::alignedRect(
+            Qt::LeftToRight, label()->alignment(),
+            QSize(metrics.horizontalAdvance(text), metrics.height()), label()->contentsRect());
+        const QRect drawn(line.left() + metrics.horizontalAdvance(text.left(offset)), line.top(),
+                          metrics.horizontalAdvance(text.at(offset)), line.height());
+        return QRect(label()->mapToGlobal(drawn.topLeft()), drawn.size());
+    }
+    int offsetAtPoint(const QPoint& point) const override {
+        for (int offset = 0; offset < characterCount(); ++offset) {
+            if (characterRect(offset).contains(point)) {
+                return offset;
+            }
+        }
+        return -1;
+    }
     void scrollToSubstring(int, int) override {}
     QString attributes(int offset, int* start, int* end) const override {
         *start = *end = offset;
@@ -93,7 +116,8 @@ class ResultField : public QAccessibleWidget, public QAccessibleTextInterface {
     QString shown() const { return label()->text(); }
 };
 
-// A line drawn for the eye: nothing to hear, so assistive technology passes over it.
+// A line drawn for the eye: nothing to hear. Its container leaves it out; asked for directly, it
+// is an invisible separator without a name (Qt would name it after the frame it is in).
 class Decoration : public QAccessibleWidget {
   public:
     explicit Decoration(QWidget* line) : QAccessibleWidget(line, QAccessible::Separator) {}
@@ -102,6 +126,55 @@ class Decoration : public QAccessibleWidget {
         QAccessible::State state = QAccessibleWidget::state();
         state.invisible = true;
         return state;
+    }
+    QString text(QAccessible::Text) const override { return {}; }
+};
+
+// The controls a container holds, without its lines.
+QList<QWidget*> Parts(const QWidget* container) {
+    QList<QWidget*> parts;
+    for (QObject* object : container->children()) {
+        auto* part = qobject_cast<QWidget*>(object);
+        if (part && !part->isWindow() && !qobject_cast<LineWidget*>(part)) {
+            parts << part;
+        }
+    }
+    return parts;
+}
+
+// A window's client area or a frame, whose children a listener hears: its controls, not its lines.
+// A frame is a grouping named by its caption that labels what it holds, as Qt has a group box be.
+class Container : public QAccessibleWidget {
+  public:
+    Container(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
+
+    int childCount() const override { return int(Parts(widget()).size()); }
+    QAccessibleInterface* child(int index) const override {
+        const QList<QWidget*> parts = Parts(widget());
+        return index >= 0 && index < parts.size()
+                   ? QAccessible::queryAccessibleInterface(parts[index])
+                   : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child ? int(Parts(widget()).indexOf(qobject_cast<QWidget*>(child->object()))) : -1;
+    }
+    QString text(QAccessible::Text kind) const override {
+        const auto* frame = qobject_cast<const FrameBox*>(widget());
+        if (frame && kind == QAccessible::Name) {
+            return QString(frame->title()).remove(u'&');
+        }
+        return QAccessibleWidget::text(kind);
+    }
+    QList<std::pair<QAccessibleInterface*, QAccessible::Relation>> relations(
+        QAccessible::Relation match) const override {
+        auto related = QAccessibleWidget::relations(match);
+        if (qobject_cast<const FrameBox*>(widget()) && (match & QAccessible::Labelled)) {
+            for (QWidget* part : Parts(widget())) {
+                related.append(
+                    {QAccessible::queryAccessibleInterface(part), QAccessible::Labelled});
+            }
+        }
+        return related;
     }
 };
 
@@ -120,6 +193,14 @@ QAccessibleInterface* Describe(const QString& className, QObject* object) {
     }
     if (qobject_cast<LineWidget*>(widget)) {
         return new Decoration(widget);
+    }
+    if (qobject_cast<FrameBox*>(widget)) {
+        return new Container(widget, QAccessible::Grouping);
+    }
+    const QWidget* window = widget->parentWidget();
+    if (widget->objectName() == u"client" && window &&
+        window->property(kDesignedProperty).toBool()) {
+        return new Container(widget, QAccessible::Client);
     }
     return nullptr;
 }
