@@ -103,6 +103,11 @@ if(XVFB)
                      $<TARGET_FILE:tst_closing> destroyedByAnotherClientUnderItsMessageBox
                      destroyNoticeGoesOnToQt)
     set_tests_properties(tst_closing_xcb PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=xcb)
+    # A display of 16 bits a pixel cuts every channel: the colours still read there.
+    add_test(NAME tst_colours_16bit
+             COMMAND ${PROJECT_SOURCE_DIR}/scripts/lib/with-display.sh -screen 0 1024x768x16 --
+                     $<TARGET_FILE:tst_colours>)
+    set_tests_properties(tst_colours_16bit PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=xcb)
     add_test(NAME tst_soak_xcb
              COMMAND ${PROJECT_SOURCE_DIR}/scripts/lib/with-display.sh -screen 0 1024x768x24 --
                      $<TARGET_FILE:tst_soak>)

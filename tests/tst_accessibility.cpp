@@ -195,6 +195,12 @@ void tst_Accessibility::results() {
     QCOMPARE(text->selectionCount(), 1);
     text->selection(0, &start, &end);
     QCOMPARE(std::pair(start, end), std::pair(1, 4));
+    // And it is shown selected, over those characters.
+    const QImage drawn = field->grab().toImage();
+    const QRect selected = text->characterRect(1).united(text->characterRect(3));
+    const QPoint inside = field->mapFromGlobal(selected.center());
+    QCOMPARE(drawn.pixelColor(inside.x(), selected.top() - field->mapToGlobal(QPoint()).y()),
+             field->palette().color(QPalette::Highlight));
 }
 
 namespace {

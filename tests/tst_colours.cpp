@@ -102,11 +102,20 @@ Ink MeasureInk(const QImage& image, const QRect& area) {
     return result;
 }
 
-// The same colour, give or take what the edges of thin strokes blend with the background.
+// The same colour, give or take what the edges of thin strokes blend with the background, and what
+// a display of 16 bits a pixel or fewer cuts off each channel.
 bool Near(const QColor& drawn, const QColor& expected) {
-    return std::abs(drawn.red() - expected.red()) <= 8 &&
-           std::abs(drawn.green() - expected.green()) <= 8 &&
-           std::abs(drawn.blue() - expected.blue()) <= 8;
+    const int tolerance = QGuiApplication::primaryScreen()->depth() < 24 ? 16 : 8;
+    return std::abs(drawn.red() - expected.red()) <= tolerance &&
+           std::abs(drawn.green() - expected.green()) <= tolerance &&
+           std::abs(drawn.blue() - expected.blue()) <= tolerance;
+}
+
+// The same colour filling whole pixels: exactly, but for what a display of 16 bits a pixel or
+// fewer cuts off each channel.
+bool Same(const QColor& drawn, const QColor& expected) {
+    return QGuiApplication::primaryScreen()->depth() < 24 ? Near(drawn, expected)
+                                                          : drawn == expected;
 }
 
 struct Coloured {
@@ -213,6 +222,23 @@ void tst_Colours::inEveryScheme_data() {
         << Scheme(QColor(0x20, 0x20, 0x20), QColor(0xe0, 0xe0, 0xe0), Qt::white) << false
         << Expect::Readable
         << u"QMenuBar, QMenu, QToolBar, QStatusBar, QFrame, QScrollBar { border: none; }"_s;
+    // Under a style sheet the fields' fill is read from the drawn box, in each colour group: airy's
+    // inactive fields are mid grey, and this scheme's inactive fields navy.
+    const QString fusionFixes =
+        u"QMenuBar, QMenu, QToolBar, QStatusBar, QFrame, QScrollBar { border: none; }"_s;
+    QTest::newRow("qt6ct airy, qt6ct's Fusion fixes")
+        << WithInactive(Scheme(Qt::white, QColor(0xc8, 0xc8, 0xc8), Qt::black),
+                        QColor(0xc8, 0xc8, 0xc8), QColor(0x96, 0x96, 0x96),
+                        QColor(0x32, 0x32, 0x32))
+        << false << Expect::Readable << fusionFixes;
+    QTest::newRow("navy fields while inactive, qt6ct's Fusion fixes")
+        << WithInactive(Scheme(QColor(0xef, 0xef, 0xef), Qt::white, Qt::black),
+                        QColor(0xef, 0xef, 0xef), QColor(0x00, 0x00, 0x80), Qt::white)
+        << false << Expect::Readable << fusionFixes;
+    // A dark style sheet for every widget over a light scheme.
+    QTest::newRow("a dark application style sheet")
+        << Scheme(QColor(0xef, 0xef, 0xef), Qt::white, Qt::black) << false << Expect::Readable
+        << u"QWidget { background-color: #1e1e1e; color: #dddddd; }"_s;
     QTest::newRow("dark text boxes from a style sheet")
         << standard << false << Expect::Readable << u"QLineEdit { background: #202020; }"_s;
     // Text boxes a style sheet makes see-through show the window behind them.
@@ -342,13 +368,13 @@ QStringList tst_Colours::faults(const QPalette& palette, Expect expect) {
                               u" on "_s + window.name();
     switch (expect) {
         case Expect::Designed:
-            if (grey != QColor(0x80, 0x80, 0x80) || white != QColor(Qt::white)) {
+            if (!Same(grey, QColor(0x80, 0x80, 0x80)) || !Same(white, QColor(Qt::white))) {
                 faults << separator + u" instead of #808080, #ffffff"_s;
             }
             break;
         case Expect::SchemeColours:
-            if (grey != palette.color(group, QPalette::WindowText) ||
-                white != palette.color(group, QPalette::WindowText)) {
+            if (!Same(grey, palette.color(group, QPalette::WindowText)) ||
+                !Same(white, palette.color(group, QPalette::WindowText))) {
                 faults << separator + u" instead of the text colour"_s;
             }
             break;
@@ -412,6 +438,11 @@ void tst_Colours::readableColour_data() {
     QTest::newRow("blue on dark grey") << kDesignBlue << QColor(0x2a, 0x2a, 0x2a) << u"shade"_s;
     QTest::newRow("blue on mid grey") << kDesignBlue << QColor(0x7f, 0x7f, 0x7f) << u"shade"_s;
     QTest::newRow("desktop colour on black") << kDesktop << QColor(Qt::black) << u"shade"_s;
+    // Shades that just reach 4.5 : 1 at 24 bits a pixel, and not at 16: qt6ct "darker"'s window.
+    QTest::newRow("desktop colour on a dark window at every depth")
+        << kDesktop << QColor(0x22, 0x20, 0x20) << u"shade"_s;
+    QTest::newRow("blue on a dark window at every depth")
+        << kDesignBlue << QColor(0x22, 0x20, 0x20) << u"shade"_s;
     // Black lightened would only be a grey.
     QTest::newRow("black on dark grey") << kDesignBlack << QColor(0x35, 0x35, 0x35) << u"scheme"_s;
 }
@@ -430,12 +461,13 @@ void tst_Colours::readableColour() {
         // The same hue and saturation, readable, and the nearest such lightness to the design.
         QCOMPARE(shown.hslHue(), designed.hslHue());
         QVERIFY(std::abs(shown.hslSaturation() - designed.hslSaturation()) <= 2);
-        QVERIFY(ContrastRatio(shown, background) >= kTextContrast);
+        QVERIFY(ReachesAtEveryDepth(shown, background, kTextContrast));
         const int step = shown.lightness() > designed.lightness() ? -1 : 1;
         const QColor nearer = QColor(
             QColor::fromHsl(designed.hslHue(), designed.hslSaturation(), shown.lightness() + step)
                 .rgb());
-        QVERIFY2(ContrastRatio(nearer, background) < kTextContrast, qPrintable(nearer.name()));
+        QVERIFY2(!ReachesAtEveryDepth(nearer, background, kTextContrast),
+                 qPrintable(nearer.name()));
     }
 }
 

@@ -7,7 +7,6 @@
 #include <QAccessibleWidget>
 #include <QDialog>
 #include <QLabel>
-#include <QStyle>
 
 namespace corvessa {
 namespace {
@@ -32,7 +31,8 @@ class TopLevel : public QAccessibleWidget {
 // A result field: read-only text whose value is the result, named by its label.
 class ResultField : public QAccessibleWidget, public QAccessibleTextInterface {
   public:
-    explicit ResultField(QLabel* label) : QAccessibleWidget(label, QAccessible::EditableText) {}
+    explicit ResultField(FittedLabel* label)
+        : QAccessibleWidget(label, QAccessible::EditableText) {}
 
     void* interface_cast(QAccessible::InterfaceType type) override {
         return type == QAccessible::TextInterface ? static_cast<QAccessibleTextInterface*>(this)
@@ -81,20 +81,12 @@ class ResultField : public QAccessibleWidget, public QAccessibleTextInterface {
     void setSelection(int, int start, int end) override {
         label()->setSelection(start, end - start);
     }
-    // Where each character is drawn, on the screen: the field draws its one line centred, in the
-    // font the text is shown in.
+    // Where each character is drawn, on the screen.
     QRect characterRect(int offset) const override {
-        const QString text = shown();
-        if (offset < 0 || offset >= text.size()) {
+        if (offset < 0 || offset >= characterCount()) {
             return {};
         }
-        const auto* fitted = qobject_cast<const FittedLabel*>(label());
-        const QFontMetrics metrics(fitted ? fitted->shownFont() : label()->font());
-        const QRect line = QStyle::alignedRect(
-            Qt::LeftToRight, label()->alignment(),
-            QSize(metrics.horizontalAdvance(text), metrics.height()), label()->contentsRect());
-        const QRect drawn(line.left() + metrics.horizontalAdvance(text.left(offset)), line.top(),
-                          metrics.horizontalAdvance(text.at(offset)), line.height());
+        const QRect drawn = label()->fieldTextRect(offset, offset + 1);
         return QRect(label()->mapToGlobal(drawn.topLeft()), drawn.size());
     }
     int offsetAtPoint(const QPoint& point) const override {
@@ -112,7 +104,7 @@ class ResultField : public QAccessibleWidget, public QAccessibleTextInterface {
     }
 
   private:
-    QLabel* label() const { return static_cast<QLabel*>(widget()); }
+    FittedLabel* label() const { return static_cast<FittedLabel*>(widget()); }
     QString shown() const { return label()->text(); }
 };
 
@@ -189,7 +181,7 @@ QAccessibleInterface* Describe(const QString& className, QObject* object) {
         return nullptr;
     }
     if (widget->property(kResultProperty).toBool()) {
-        return new ResultField(static_cast<QLabel*>(widget));
+        return new ResultField(static_cast<FittedLabel*>(widget));
     }
     if (qobject_cast<LineWidget*>(widget)) {
         return new Decoration(widget);
@@ -228,7 +220,7 @@ void DescribeDesignedWindow(QWidget* window) {
     window->setProperty(kDesignedProperty, true);
 }
 
-void MarkAsResult(QLabel* result) {
+void MarkAsResult(FittedLabel* result) {
     result->setProperty(kResultProperty, true);
 }
 

@@ -10,12 +10,14 @@ class QWidget;
 
 namespace corvessa {
 
+class FittedLabel;
+
 // Has Qt describe `window`, a designed window being built, and its controls as above. Called
 // before anything of the window is set: Qt may ask for its description as soon as it has a title.
 void DescribeDesignedWindow(QWidget* window);
 
 // `result`, just made, shows computed numbers: read-only text for assistive technology.
-void MarkAsResult(QLabel* result);
+void MarkAsResult(FittedLabel* result);
 
 // `result` shows a computed number: `label` says what it is, `unit` what it is counted in.
 void DescribeResult(QLabel* result, QLabel* label, const QString& unit);

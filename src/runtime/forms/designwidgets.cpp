@@ -2,6 +2,7 @@
 #include "designwidgets.h"
 
 #include <QPainter>
+#include <QStyle>
 #include <QStyleOptionGroupBox>
 #include <QStylePainter>
 
@@ -74,16 +75,45 @@ QFont FittedLabel::shownFont() const {
     return ShrunkToFit(font(), fits);
 }
 
-void FittedLabel::setFilled(bool filled) {
-    if (filled != filled_) {
-        filled_ = filled;
+void FittedLabel::setFieldColours(const GroupColours& fill, const GroupColours& text) {
+    if (!field_ || fill != fill_ || text != text_) {
+        field_ = true;
+        fill_ = fill;
+        text_ = text;
         update();
     }
 }
 
+QRect FittedLabel::fieldTextRect(int start, int end) const {
+    const QFontMetrics metrics(shownFont());
+    const QString shown = text();
+    const QRect line = QStyle::alignedRect(
+        Qt::LeftToRight, alignment(), QSize(metrics.horizontalAdvance(shown), metrics.height()),
+        contentsRect());
+    const int left = line.left() + metrics.horizontalAdvance(shown.left(start));
+    return QRect(left, line.top(), metrics.horizontalAdvance(shown.mid(start, end - start)),
+                 line.height());
+}
+
 void FittedLabel::paintEvent(QPaintEvent* event) {
-    if (filled_) {
-        QPainter(this).fillRect(rect(), palette().brush(QPalette::Window));
+    if (field_) {
+        // Drawn here, selection included: the label's own painting takes a style sheet's colours.
+        const QPalette::ColorGroup group = palette().currentColorGroup();
+        QPainter painter(this);
+        painter.fillRect(rect(), fill_[group]);
+        painter.setFont(shownFont());
+        const QRect line = fieldTextRect(0, int(text().size()));
+        painter.setPen(text_[group]);
+        painter.drawText(line, Qt::AlignLeft | Qt::AlignTop, text());
+        if (hasSelectedText()) {
+            const int start = selectionStart();
+            const QRect selected = fieldTextRect(start, start + int(selectedText().size()));
+            painter.fillRect(selected, palette().brush(group, QPalette::Highlight));
+            painter.setClipRect(selected);
+            painter.setPen(palette().color(group, QPalette::HighlightedText));
+            painter.drawText(line, Qt::AlignLeft | Qt::AlignTop, text());
+        }
+        return;
     }
     const QFont shown = shownFont();
     if (shown == font()) {

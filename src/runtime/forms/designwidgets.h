@@ -65,15 +65,20 @@ class FittedLabel : public QLabel {
 
     // The font the current text is drawn in.
     QFont shownFont() const;
-    // Filled with the palette's window colour, as a field is, whatever a style sheet says: an
-    // application style sheet that matches a label turns its automatic fill off.
-    void setFilled(bool filled);
+    // A field that shows one line: filled with `fill` and its text drawn in `text`, in each colour
+    // group, whatever the palette or a style sheet says (an application style sheet that matches
+    // a label turns its fill off and gives its text a colour of its own).
+    void setFieldColours(const GroupColours& fill, const GroupColours& text);
+    // Where the characters from `start` up to `end` are drawn in a field, in its coordinates.
+    QRect fieldTextRect(int start, int end) const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    bool filled_ = false;
+    bool field_ = false;
+    GroupColours fill_;
+    GroupColours text_;
 };
 
 }  // namespace corvessa

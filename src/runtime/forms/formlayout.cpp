@@ -137,7 +137,6 @@ QWidget* CreateControl(const ControlDesign& item, QWidget* parent) {
             auto* label = new FittedLabel(QString(), parent);
             MarkAsResult(label);
             label->setAlignment(Qt::AlignCenter);
-            label->setFilled(true);
             // A result can be selected with the mouse and copied, without the field taking part
             // in keyboard focus.
             label->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -8,9 +8,13 @@
 #include <QEvent>
 #include <QHash>
 #include <QImage>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -59,33 +63,52 @@ void SetRole(QWidget* widget, QPalette::ColorRole role, const GroupColours& colo
 
 // What a text box is really filled with, in each group: the palette's field colour, or, under an
 // application style sheet, which may fill it with a colour of its own, the commonest colour inside
-// its border as drawn; where the style sheet leaves it see-through, that is the window's colour
-// behind it.
+// its border as the style draws its panel in that group; where the style sheet leaves it
+// see-through, that is the window's colour behind it.
 GroupColours FieldFill(QWidget* box, const GroupColours& field, const GroupColours& window) {
     // Read as a property: a Qt built without style sheets has none.
     if (qApp->property("styleSheet").toString().isEmpty()) {
         return field;
     }
-    QImage drawn(box->size(), QImage::Format_RGB32);
-    drawn.fill(window[QPalette::Active]);
-    box->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
-    QHash<QRgb, int> counts;
-    const QRect inside = drawn.rect().adjusted(4, 4, -4, -4);
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            ++counts[drawn.pixel(x, y)];
+    GroupColours fill = field;
+    for (const auto group : kGroups) {
+        QImage drawn(box->size(), QImage::Format_RGB32);
+        drawn.fill(window[group]);
+        // The panel as the text box draws it, in this group's colours and state.
+        QStyleOptionFrame panel;
+        panel.initFrom(box);
+        panel.palette.setCurrentColorGroup(group);
+        panel.state.setFlag(QStyle::State_Active, group == QPalette::Active);
+        panel.state.setFlag(QStyle::State_Enabled, group != QPalette::Disabled);
+        panel.state |= QStyle::State_Sunken;
+        panel.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &panel, box);
+        {
+            QPainter painter(&drawn);
+            box->style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, box);
+        }
+        QHash<QRgb, int> counts;
+        const QRect inside = drawn.rect().adjusted(4, 4, -4, -4);
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                ++counts[drawn.pixel(x, y)];
+            }
+        }
+        if (!counts.isEmpty()) {
+            fill[group] = QColor(std::max_element(counts.cbegin(), counts.cend()).key());
         }
     }
-    if (counts.isEmpty()) {
-        return field;
-    }
-    const auto commonest = std::max_element(counts.cbegin(), counts.cend());
-    if (QColor(commonest.key()) == window[QPalette::Active]) {
-        return window;
-    }
-    GroupColours fill;
-    fill.fill(QColor(commonest.key()));
     return fill;
+}
+
+// `colour` as a display with `bits` bits a channel (red, green, blue; at least four) draws it: each
+// channel cut to its top bits, which are then repeated to fill eight.
+QColor AtDepth(const QColor& colour, const std::array<int, 3>& bits) {
+    const auto channel = [](int value, int kept) {
+        const int cut = value >> (8 - kept);
+        return (cut << (8 - kept)) | (cut >> (2 * kept - 8));
+    };
+    return QColor(channel(colour.red(), bits[0]), channel(colour.green(), bits[1]),
+                  channel(colour.blue(), bits[2]));
 }
 
 // One window's controls with a designed colour, and the result fields whose fill follows the
@@ -163,11 +186,15 @@ class DesignColours : public QObject {
                     SetRole(control, QPalette::Text,
                             readable(FieldFill(control, field, window), QPalette::Text));
                     break;
-                case ControlKind::ResultLabel:
-                    // Filled with the field colour, as the text boxes are.
+                case ControlKind::ResultLabel: {
+                    // Filled with the field colour, as the text boxes are. Its palette says so too,
+                    // for what reads colours from there.
+                    const GroupColours text = readable(field, QPalette::WindowText);
+                    static_cast<FittedLabel*>(control)->setFieldColours(field, text);
                     SetRole(control, QPalette::Window, field);
-                    SetRole(control, QPalette::WindowText, readable(field, QPalette::WindowText));
+                    SetRole(control, QPalette::WindowText, text);
                     break;
+                }
                 case ControlKind::Label:
                     SetRole(control, QPalette::WindowText, readable(window, QPalette::WindowText));
                     break;
@@ -229,9 +256,16 @@ qreal ContrastRatio(const QColor& a, const QColor& b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+bool ReachesAtEveryDepth(const QColor& colour, const QColor& background, qreal minimum) {
+    constexpr std::array<std::array<int, 3>, 3> kDepths = {{{8, 8, 8}, {5, 6, 5}, {5, 5, 5}}};
+    return std::all_of(kDepths.begin(), kDepths.end(), [&](const auto& bits) {
+        return ContrastRatio(AtDepth(colour, bits), AtDepth(background, bits)) >= minimum;
+    });
+}
+
 QColor ReadableColour(const QColor& designed, const QColor& background, qreal minimum,
                       const QColor& schemeColour) {
-    if (ContrastRatio(designed, background) >= minimum) {
+    if (ReachesAtEveryDepth(designed, background, minimum)) {
         return designed;
     }
     int hue = 0;
@@ -243,14 +277,14 @@ QColor ReadableColour(const QColor& designed, const QColor& background, qreal mi
         return schemeColour;
     }
     // Outwards from the designed lightness, one step at a time, on both sides: the first that
-    // reads is the nearest to the design. Measured as drawn, in whole 8-bit channels.
+    // reads is the nearest to the design. Measured as drawn, in whole channels of every depth.
     for (int step = 1; step <= 255; ++step) {
         for (const int candidate : {lightness - step, lightness + step}) {
             if (candidate < 0 || candidate > 255) {
                 continue;
             }
             const QColor shade = QColor(QColor::fromHsl(hue, saturation, candidate).rgb());
-            if (ContrastRatio(shade, background) >= minimum) {
+            if (ReachesAtEveryDepth(shade, background, minimum)) {
                 return shade;
             }
         }

@@ -21,8 +21,12 @@ inline constexpr qreal kLineContrast = 3.0;
 // The WCAG 2 contrast ratio of two colours, from 1 (the same) to 21 (black and white).
 qreal ContrastRatio(const QColor& a, const QColor& b);
 
-// `designed` where it reaches `minimum` against `background`; else the same hue and saturation at
-// the nearest lightness that does; else `schemeColour`.
+// Whether `colour` reaches `minimum` against `background` as drawn at 24 bits a pixel, and at the
+// 16 and 15 bits of older or remote displays, which cut every channel to five or six bits.
+bool ReachesAtEveryDepth(const QColor& colour, const QColor& background, qreal minimum);
+
+// `designed` where it reaches `minimum` against `background` at every depth; else the same hue and
+// saturation at the nearest lightness that does; else `schemeColour`.
 QColor ReadableColour(const QColor& designed, const QColor& background, qreal minimum,
                       const QColor& schemeColour);
 
