@@ -136,3 +136,17 @@ elseif(CORVESSA_REQUIRE_X11_TESTS)
                         "Python binding (xvfb dbus-daemon at-spi2-core python3-gi "
                         "gir1.2-atspi-2.0)")
 endif()
+
+# What Orca itself says, driven by keys and the mouse as a user drives it (xdotool).
+find_program(ORCA orca)
+find_program(XDOTOOL xdotool)
+if(XVFB AND DBUS_RUN_SESSION AND ORCA AND XDOTOOL AND atspi_missing EQUAL 0)
+    add_test(NAME tst_screenreader_orca
+             COMMAND ${DBUS_RUN_SESSION} --
+                     ${PROJECT_SOURCE_DIR}/scripts/lib/with-display.sh -screen 0 1024x768x24 --
+                     /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/screenreader/orca_hears.py
+                     $<TARGET_FILE:corvessa>)
+    set_tests_properties(tst_screenreader_orca PROPERTIES TIMEOUT 180)
+elseif(CORVESSA_REQUIRE_X11_TESTS)
+    message(FATAL_ERROR "The Orca test needs Orca and xdotool (orca xdotool)")
+endif()

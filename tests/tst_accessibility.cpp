@@ -26,6 +26,17 @@ QAccessibleInterface* Accessible(QObject* object) {
     return QAccessible::queryAccessibleInterface(object);
 }
 
+// The notifications among a window's own children.
+QList<QWidget*> Notices(const QWidget* window) {
+    QList<QWidget*> notices;
+    for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (QAccessible::queryAccessibleInterface(child)->role() == QAccessible::Notification) {
+            notices << child;
+        }
+    }
+    return notices;
+}
+
 // What is wrong with the tree under `root` for a listener: objects a screen reader would announce
 // without a name, or by a frame's title although they are not the frame, and containers that do
 // not say what they are.
@@ -165,6 +176,15 @@ void tst_Accessibility::results() {
     QTest::mouseClick(child<QPushButton>(shown, calculate.toLatin1().constData()), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!field->text().isEmpty(), Promptly());
     QCOMPARE(accessible->text(QAccessible::Value), field->text());
+    // A listener hears the new result, what it is and its unit, from a notification that appears
+    // in its window; the focus stays on the button.
+    QCOMPARE(QApplication::focusWidget()->objectName(), calculate);
+    const auto notices = Notices(shown);
+    QCOMPARE(notices.size(), 1);
+    QVERIFY(notices.first()->isVisible());
+    QCOMPARE(Accessible(notices.first())->role(), QAccessible::Notification);
+    QCOMPARE(Accessible(notices.first())->text(QAccessible::Name),
+             name + u' ' + field->text() + u' ' + unit);
     QAccessibleTextInterface* text = accessible->textInterface();
     QCOMPARE(text->text(0, text->characterCount()), field->text());
     QCOMPARE(accessible->text(QAccessible::Name), name);

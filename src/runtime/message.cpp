@@ -2,6 +2,7 @@
 #include "message.h"
 
 #include "application.h"
+#include "forms/accessibility.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -20,6 +21,7 @@ void PresentOutcome(QWidget* window, const CalculationOutcome& outcome, QLabel* 
     }
     if (outcome.result) {
         resultField->setText(*outcome.result);
+        AnnounceResult(resultField);
     }
     if (outcome.failure) {
         ShowMessage(window, FailureMessage(*outcome.failure));

@@ -11,9 +11,10 @@
 namespace corvessa {
 namespace {
 
-// Mark a result field and a designed window.
+// Mark a result field, a designed window and a window's notice of results.
 constexpr char kResultProperty[] = "corvessaResult";
 constexpr char kDesignedProperty[] = "corvessaDesigned";
+constexpr char kNoticeProperty[] = "corvessaNotice";
 
 // A top-level widget that is not a dialog: a window where it is a designed one, else a plain
 // container as Qt has it. Decided each time it is asked, since Qt may describe the window before
@@ -170,6 +171,18 @@ class Container : public QAccessibleWidget {
     }
 };
 
+// A window's notice of its latest result: a notification, which a screen reader speaks when it
+// appears wherever the focus is (Orca also keeps it in its list of notifications). It has no size
+// and nothing to see.
+class Notice : public QAccessibleWidget {
+  public:
+    explicit Notice(QWidget* notice) : QAccessibleWidget(notice, QAccessible::Notification) {}
+
+    QString text(QAccessible::Text kind) const override {
+        return kind == QAccessible::Name ? widget()->accessibleName() : QString();
+    }
+};
+
 QAccessibleInterface* Describe(const QString& className, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget) {
@@ -185,6 +198,9 @@ QAccessibleInterface* Describe(const QString& className, QObject* object) {
     }
     if (qobject_cast<LineWidget*>(widget)) {
         return new Decoration(widget);
+    }
+    if (widget->property(kNoticeProperty).toBool()) {
+        return new Notice(widget);
     }
     if (qobject_cast<FrameBox*>(widget)) {
         return new Container(widget, QAccessible::Grouping);
@@ -228,6 +244,30 @@ void DescribeResult(QLabel* result, QLabel* label, const QString& unit) {
     // No mnemonic in a describing label: the buddy only relates the two for assistive technology.
     label->setBuddy(result);
     result->setAccessibleDescription(unit);
+}
+
+void AnnounceResult(QLabel* result) {
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(result);
+    const QString sentence = field->text(QAccessible::Name) + u' ' + result->text() + u' ' +
+                             field->text(QAccessible::Description);
+    QWidget* window = result->window();
+    QWidget* notice = nullptr;
+    for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->property(kNoticeProperty).toBool()) {
+            notice = child;
+        }
+    }
+    if (!notice) {
+        notice = new QWidget(window);
+        notice->setProperty(kNoticeProperty, true);
+        notice->setObjectName(QStringLiteral("resultNotice"));
+        notice->setAttribute(Qt::WA_TransparentForMouseEvents);
+        notice->setGeometry(0, 0, 0, 0);
+    }
+    // Each result appears anew, even the same one again.
+    notice->hide();
+    notice->setAccessibleName(sentence);
+    notice->show();
 }
 
 }  // namespace corvessa
