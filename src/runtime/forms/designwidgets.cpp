@@ -102,16 +102,16 @@ void FittedLabel::paintEvent(QPaintEvent* event) {
         QPainter painter(this);
         painter.fillRect(rect(), fill_[group]);
         painter.setFont(shownFont());
-        const QRect line = fieldTextRect(0, int(text().size()));
+        // Placed as the label places it.
         painter.setPen(text_[group]);
-        painter.drawText(line, Qt::AlignLeft | Qt::AlignTop, text());
+        painter.drawText(contentsRect(), int(alignment()), text());
         if (hasSelectedText()) {
             const int start = selectionStart();
             const QRect selected = fieldTextRect(start, start + int(selectedText().size()));
             painter.fillRect(selected, palette().brush(group, QPalette::Highlight));
             painter.setClipRect(selected);
             painter.setPen(palette().color(group, QPalette::HighlightedText));
-            painter.drawText(line, Qt::AlignLeft | Qt::AlignTop, text());
+            painter.drawText(contentsRect(), int(alignment()), text());
         }
         return;
     }
