@@ -56,6 +56,7 @@ class tst_Form1 : public WindowTest {
     void computeCV_data();
     void computeCV();
     void computeCVFailureKeepsLastResult();
+    void inTheUsersOwnDecimalSymbol();
     void optionChangeRemovesIncrease();
     void computeWeightPerCV_data();
     void computeWeightPerCV();
@@ -524,6 +525,27 @@ void tst_Form1::computeCV() {
         QVERIFY(!box.hasIcon);
         QCOMPARE(box.buttons.size(), 1);
     }
+}
+
+// Both frames with the user's own decimal symbol, whatever it is (Windows lets it be up to three
+// characters): typed with it, the results written with it.
+void tst_Form1::inTheUsersOwnDecimalSymbol() {
+    const ScopedLocale usersOwn(QLocale::system());
+    const QString symbol =
+        qEnvironmentVariable("CORVESSA_EXPECTED_DECIMAL", QLocale::system().decimalPoint());
+    QCOMPARE(QLocale().decimalPoint(), symbol);
+    const auto inSymbol = [&](const QString& text) { return QString(text).replace(u'.', symbol); };
+    type("Text1", inSymbol(u"1600.0"_s));
+    type("Text2", u"2500"_s);
+    QTest::mouseClick(child<QPushButton>("Command1"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("Label4")->text(), inSymbol(u"32.6620822676198"_s),
+                              Promptly());
+    type("Text3", u"3500"_s);
+    type("Text4", inSymbol(u"72.5"_s));
+    QTest::mouseClick(child<QPushButton>("Command3"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("Label9")->text(), inSymbol(u"48.2758620689655"_s),
+                              Promptly());
+    QVERIFY(boxes().seen().isEmpty());
 }
 
 void tst_Form1::computeCVFailureKeepsLastResult() {
