@@ -17,7 +17,7 @@ class tst_Start : public QObject {
     Q_OBJECT
   private Q_SLOTS:
     void fontsAreReadBeforeTheWaitEnds();
-    void qtMessagesPassOnOnceStarted();
+    void runWaitsForFontsAndPassesMessagesOn();
 };
 
 namespace {
@@ -47,10 +47,12 @@ void Record(QtMsgType, const QMessageLogContext&, const QString& text) {
     logged << text;
 }
 
-// Once the main window is shown, logs a warning, notes whether it reached the test's handler at
-// once, and closes the window, which ends the run.
+// Once the main window is shown, notes whether the fonts had been read, logs a warning, notes
+// whether it reached the test's handler at once, and closes the window, which ends the run.
+bool readBeforeTheWindow = false;
 QString heardAtOnce;
 void WarnOnceShown(QWidget* mainWindow) {
+    readBeforeTheWindow = fontsRead;
     qWarning("avviso dopo l'avvio");
     heardAtOnce = logged.join(u"; "_s);
     QMetaObject::invokeMethod(mainWindow, &QWidget::close, Qt::QueuedConnection);
@@ -58,17 +60,20 @@ void WarnOnceShown(QWidget* mainWindow) {
 
 }  // namespace
 
-// A message of the running program goes out when it is logged, not at the end of the run.
-void tst_Start::qtMessagesPassOnOnceStarted() {
+// The program's run: its first window waits for the fonts, and a message of the running program
+// goes out when it is logged, not at the end of the run.
+void tst_Start::runWaitsForFontsAndPassesMessagesOn() {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     logged.clear();
     heardAtOnce.clear();
+    fontsRead = false;
     const QtMessageHandler previous = qInstallMessageHandler(Record);
     char name[] = "corvessa";
     char* argv[] = {name, nullptr};
-    const int code = RunProgram(1, argv, &WarnOnceShown);
+    const int code = RunProgram(1, argv, &WarnOnceShown, &SlowRead);
     qInstallMessageHandler(previous);
     QCOMPARE(code, 0);
+    QVERIFY2(readBeforeTheWindow, "the main window was shown before the fonts were read");
     QVERIFY2(heardAtOnce.contains(u"avviso dopo l'avvio"_s),
              qPrintable(u"held back; heard then: "_s + heardAtOnce));
 }

@@ -10,8 +10,9 @@
 
 namespace corvessa {
 
-int RunProgram(int argc, char* argv[], void (*mainWindowShown)(QWidget*)) {
-    FontPreparation fonts;  // before the QApplication, so that it overlaps Qt's own loading
+int RunProgram(int argc, char* argv[], void (*mainWindowShown)(QWidget*), void (*readFonts)()) {
+    // Before the QApplication, so that it overlaps Qt's own loading.
+    FontPreparation fonts = readFonts ? FontPreparation(readFonts) : FontPreparation();
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
         arguments << QString::fromLocal8Bit(argv[i]);

@@ -7,7 +7,9 @@ class QWidget;
 namespace corvessa {
 
 // Runs the program until its last window closes and returns its exit code. `mainWindowShown`, if
-// given, is called with the main window once it has been shown.
-int RunProgram(int argc, char* argv[], void (*mainWindowShown)(QWidget*) = nullptr);
+// given, is called with the main window once it has been shown; `readFonts`, if given, stands in
+// for the reading of the font configuration that the first window waits for.
+int RunProgram(int argc, char* argv[], void (*mainWindowShown)(QWidget*) = nullptr,
+               void (*readFonts)() = nullptr);
 
 }  // namespace corvessa
