@@ -11,10 +11,7 @@ import sys
 import tempfile
 import time
 
-import gi
-
-gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from atspi_tree import Atspi, find, window_named
 
 TITLE = "Calcolatore Corvessa - MORVAKEL"
 POWER = "Il Trattore sviluppa una potenza di 32.6620822676198 CV"
@@ -87,35 +84,11 @@ def type_text(text):
     time.sleep(0.3)
 
 
-def walk(node):
-    yield node
-    for i in range(node.get_child_count()):
-        child = node.get_child_at_index(i)
-        if child is not None:
-            yield from walk(child)
-
-
-def find(root, role, name):
-    for node in walk(root):
-        if node.get_role() == role and node.get_name() == name:
-            return node
-    sys.exit(f"no {Atspi.role_get_name(role)} named {name!r}")
-
-
-def window_named(title, program):
-    deadline = time.monotonic() + 30
-    while time.monotonic() < deadline:
-        if program.poll() is not None:
-            sys.exit(f"corvessa ended with status {program.returncode}")
-        desktop = Atspi.get_desktop(0)
-        for i in range(desktop.get_child_count()):
-            application = desktop.get_child_at_index(i)
-            for j in range(application.get_child_count() if application else 0):
-                window = application.get_child_at_index(j)
-                if window is not None and window.get_name() == title:
-                    return window
-        time.sleep(0.2)
-    sys.exit(f"no window named {title!r} on the accessibility bus")
+def control(root, role, name):
+    node = find(root, role, name)
+    if node is None:
+        sys.exit(f"no {Atspi.role_get_name(role)} named {name!r}")
+    return node
 
 
 def click(node):
@@ -161,7 +134,7 @@ def main():
             listener.wait_for(POWER, "the power after File, Calcola i CV")
 
             # The mouse on "Calcola rapporto".
-            click(find(window, Atspi.Role.PUSH_BUTTON, "Calcola rapporto"))
+            click(control(window, Atspi.Role.PUSH_BUTTON, "Calcola rapporto"))
             listener.wait_for(RATIO, "the ratio after a click on Calcola rapporto")
 
             # Flat review from the focused button: the line above it holds the result.
@@ -170,7 +143,7 @@ def main():
             listener.wait_for("48.6111111111111", "flat review of the result's line")
 
             # A converter, opened as an automation client would, used by keys.
-            menu_item = find(window, Atspi.Role.MENU_ITEM, "CV in Kw")
+            menu_item = control(window, Atspi.Role.MENU_ITEM, "CV in Kw")
             Atspi.Action.do_action(menu_item, 0)
             window_named("Convertitore CV - Kw", program)
             listener.wait_for("CV", "the converter's text box")

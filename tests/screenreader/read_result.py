@@ -10,55 +10,9 @@ import subprocess
 import sys
 import time
 
-import gi
-
-gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from atspi_tree import Atspi, find, walk, window_named
 
 TITLE = "Calcolatore Corvessa - MORVAKEL"
-
-
-def walk(node):
-    yield node
-    for i in range(node.get_child_count()):
-        child = node.get_child_at_index(i)
-        if child is not None:
-            yield from walk(child)
-
-
-def walk_outside_menus(node):
-    yield node
-    if node.get_role() == Atspi.Role.MENU_BAR:
-        return
-    for i in range(node.get_child_count()):
-        child = node.get_child_at_index(i)
-        if child is not None:
-            yield from walk_outside_menus(child)
-
-
-def find(root, role, name):
-    for node in walk(root):
-        if node.get_role() == role and node.get_name() == name:
-            return node
-    return None
-
-
-def main_window(program):
-    deadline = time.monotonic() + 30
-    while time.monotonic() < deadline:
-        if program.poll() is not None:
-            sys.exit(f"corvessa ended with status {program.returncode} before its window showed")
-        desktop = Atspi.get_desktop(0)
-        for i in range(desktop.get_child_count()):
-            application = desktop.get_child_at_index(i)
-            if application is None:
-                continue
-            for j in range(application.get_child_count()):
-                window = application.get_child_at_index(j)
-                if window is not None and window.get_name() == TITLE:
-                    return window
-        time.sleep(0.2)
-    sys.exit(f"no window named {TITLE!r} on the accessibility bus")
 
 
 def main():
@@ -66,7 +20,7 @@ def main():
     program = subprocess.Popen([sys.argv[1]], env=environment)
     faults = []
     try:
-        window = main_window(program)
+        window = window_named(TITLE, program)
         if window.get_role() != Atspi.Role.FRAME:
             faults.append(f"the main window is a {window.get_role_name()!r}, not a frame")
         for label, text in (("Inserire la Cilindrata", "1600"),
@@ -116,7 +70,7 @@ def main():
         if whole.width <= extents.width:
             faults.append(f"the result's text spans {whole.width} pixels")
 
-        separators = [node.get_name() for node in walk_outside_menus(window)
+        separators = [node.get_name() for node in walk(window, into_menus=False)
                       if node.get_role() == Atspi.Role.SEPARATOR]
         if separators:
             faults.append(f"lines are heard, as separators named {separators!r}")
