@@ -4,9 +4,13 @@
 
 # Later wine commands run in the wine prefix PREFIX: quietly, without the Mono and Gecko installers
 # (nothing here needs .NET or a browser engine), never on a Wayland display, and each started with
-# the same address space layout (wine-bin/wine says why).
+# the same address space layout (wine-bin/wine says why). Without winemenubuilder, which wine
+# starts for every shortcut saved to copy it into the Linux desktop's menu: it writes outside the
+# prefix, and while it reads a shortcut just saved, replacing that file fails with a sharing
+# violation no Windows shell causes.
 wine_use_prefix() {
-    export WINEPREFIX=$1 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
+    export WINEPREFIX=$1 WINEDEBUG=${WINEDEBUG:--all}
+    export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     unset WAYLAND_DISPLAY
     local bin
     bin="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/wine-bin"
