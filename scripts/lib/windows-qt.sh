@@ -66,13 +66,18 @@ done
 multiarch=$(gcc -print-multiarch)
 # A cached Qt is taken as it is: any change to what is built or how (these flags, the features
 # below, the patches above) needs a new tag in cmake/windows-qt.txt, or machines that built the
-# old one keep using it.
+# old one keep using it. The DLLs come out the same wherever and whenever they are built: a source
+# file is named relative to the work folder (in a message), and the linker writes no time of its
+# own (in the export table; the staging of the Windows build dates the headers).
 cmake -S qtbase -B build -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$source/cmake/windows-toolchain.cmake" \
     -DCORVESSA_BUILDING_QT=ON \
     -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DCMAKE_CXX_FLAGS="-I$work/wintab" \
+    -DCMAKE_C_FLAGS="-ffile-prefix-map=$work/=" \
+    -DCMAKE_CXX_FLAGS="-I$work/wintab -ffile-prefix-map=$work/=" \
+    -DCMAKE_SHARED_LINKER_FLAGS=-Wl,--no-insert-timestamp \
+    -DCMAKE_MODULE_LINKER_FLAGS=-Wl,--no-insert-timestamp \
     -DQT_HOST_PATH=/usr \
     -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$multiarch/cmake" \
     -DBUILD_SHARED_LIBS=ON \
