@@ -6,7 +6,7 @@
 # Arguments go to ctest: `scripts/windows.sh -R installer_updates` runs that test alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/lib/install-deps.sh g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis xvfb \
+scripts/lib/install-deps.sh g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis python3 xvfb \
     xdotool
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
     SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)

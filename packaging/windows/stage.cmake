@@ -1,13 +1,23 @@
 cmake_minimum_required(VERSION 3.25)
 # Finishes the staged installation folder STAGE: strips every program and DLL of its symbols and
-# debugging data (STRIP: the cross toolchain's strip), then writes into LISTS the list of its files
-# for the installer (files.nsh) and the folder's size for Add/Remove Programs (size.nsh).
+# debugging data (STRIP: the cross toolchain's strip), signs corvessa.exe where SIGN names the
+# build's sign.sh, dates every file and folder with TIME (seconds since 1970) where it is given,
+# then writes into LISTS the list of its files for the installer (files.nsh) and the folder's size
+# for Add/Remove Programs (size.nsh).
 include(${CMAKE_CURRENT_LIST_DIR}/size.cmake)
 
 file(GLOB_RECURSE binaries "${STAGE}/*.exe" "${STAGE}/*.dll")
 foreach(binary IN LISTS binaries)
     execute_process(COMMAND ${STRIP} --strip-unneeded "${binary}" COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
+if(SIGN)
+    execute_process(COMMAND sh ${SIGN} "${STAGE}/corvessa.exe" COMMAND_ERROR_IS_FATAL ANY)
+endif()
+# The setup gives each installed file the date it was staged with.
+if(TIME)
+    file(GLOB_RECURSE dated LIST_DIRECTORIES true "${STAGE}/*")
+    execute_process(COMMAND touch -h -d @${TIME} ${STAGE} ${dated} COMMAND_ERROR_IS_FATAL ANY)
+endif()
 
 file(GLOB_RECURSE staged RELATIVE "${STAGE}" "${STAGE}/*")
 list(SORT staged)

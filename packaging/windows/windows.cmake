@@ -29,8 +29,36 @@ install(FILES /usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright
 install(FILES /usr/share/doc/mingw-w64-x86-64-dev/copyright
         DESTINATION licenses RENAME mingw-w64-runtime.txt)
 
-# The folder as it is installed, stripped of symbols and debugging data, and the lists of its
-# files for the installer.
+# The build's one time, in every file it writes (the zip's entries, the installed files' dates, the
+# signatures): SOURCE_DATE_EPOCH's where it is set (scripts/windows.sh and scripts/release.sh set
+# the last commit's), so that the same commit gives the same bytes.
+string(TIMESTAMP build_time "%s" UTC)
+
+# Authenticode signing, where a certificate and its key are given (scripts/release.sh takes them
+# from the environment): corvessa.exe, filework.exe, the uninstaller and the setup, each through
+# windows/sign.sh, made here. Without a time-stamping server a signature carries the build's time,
+# and a signed build is as reproducible as an unsigned one.
+set(CORVESSA_SIGN_CERT "" CACHE FILEPATH "Authenticode certificate (PEM), with its chain")
+set(CORVESSA_SIGN_KEY "" CACHE FILEPATH "The certificate's private key (PEM, not encrypted)")
+set(CORVESSA_SIGN_TIMESTAMP "" CACHE STRING "An RFC 3161 time-stamping server's URL, if any")
+set(sign_script "")
+if(CORVESSA_SIGN_CERT OR CORVESSA_SIGN_KEY)
+    if(NOT CORVESSA_SIGN_CERT OR NOT CORVESSA_SIGN_KEY)
+        message(FATAL_ERROR "Signing needs both CORVESSA_SIGN_CERT and CORVESSA_SIGN_KEY.")
+    endif()
+    find_program(OSSLSIGNCODE osslsigncode REQUIRED)
+    # The settings go into the script as single-quoted words, whatever they hold.
+    foreach(setting OSSLSIGNCODE CORVESSA_SIGN_CERT CORVESSA_SIGN_KEY CORVESSA_SIGN_TIMESTAMP)
+        string(REPLACE "'" "'\\''" quoted "${${setting}}")
+        set(${setting}_QUOTED "'${quoted}'")
+    endforeach()
+    set(BUILD_TIME ${build_time})
+    set(sign_script ${CMAKE_CURRENT_BINARY_DIR}/windows/sign.sh)
+    configure_file(windows/sign.sh.in ${sign_script} @ONLY)
+endif()
+
+# The folder as it is installed, stripped of symbols and debugging data, corvessa.exe signed, every
+# file dated with the build's time, and the lists of its files for the installer.
 set(stage ${CMAKE_CURRENT_BINARY_DIR}/windows/stage/Corvessa)
 set(lists ${CMAKE_CURRENT_BINARY_DIR}/windows/lists)
 add_custom_command(
@@ -38,22 +66,22 @@ add_custom_command(
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
     COMMAND ${CMAKE_COMMAND} --install ${PROJECT_BINARY_DIR} --prefix ${stage}
     COMMAND ${CMAKE_COMMAND} -DSTAGE=${stage} -DLISTS=${lists} -DSTRIP=${CMAKE_STRIP}
+            -DSIGN=${sign_script} -DTIME=${build_time}
             -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/stage.cmake
     DEPENDS corvessa ${CMAKE_CURRENT_SOURCE_DIR}/windows/stage.cmake
             ${CMAKE_CURRENT_SOURCE_DIR}/windows/qt.conf ${PROJECT_SOURCE_DIR}/LICENSE
+            ${sign_script}
     COMMENT "Staging the Windows installation")
 
-# A portable copy: the same folder in a zip, which starts from wherever it is unpacked. Its files
-# carry one time: SOURCE_DATE_EPOCH's where it is set (scripts/windows.sh sets the last commit's).
-string(TIMESTAMP zip_time "%Y-%m-%d %H:%M:%S UTC" UTC)
+# A portable copy: the same folder in a zip, which starts from wherever it is unpacked.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(CORVESSA_PORTABLE ${PROJECT_BINARY_DIR}/corvessa-${PROJECT_VERSION}-windows-x64.zip)
 add_custom_command(
     OUTPUT ${CORVESSA_PORTABLE}
-    COMMAND ${CMAKE_COMMAND} -E rm -f ${CORVESSA_PORTABLE}
-    COMMAND ${CMAKE_COMMAND} -E tar cf ${CORVESSA_PORTABLE} --format=zip "--mtime=${zip_time}" Corvessa
+    COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/windows/portable-zip.py
+            ${CORVESSA_PORTABLE} ${stage} ${build_time}
     COMMAND ${CMAKE_COMMAND} -DFILE=${CORVESSA_PORTABLE} -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/size.cmake
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/windows/stage
-    DEPENDS ${lists}/files.nsh
+    DEPENDS ${lists}/files.nsh ${CMAKE_CURRENT_SOURCE_DIR}/windows/portable-zip.py
     COMMENT "Making the portable zip")
 add_custom_target(corvessa_portable ALL DEPENDS ${CORVESSA_PORTABLE})
 
@@ -70,6 +98,17 @@ set_target_properties(corvessa_filework PROPERTIES OUTPUT_NAME filework
                       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/windows)
 target_link_libraries(corvessa_filework PRIVATE corvessa_filework_core)
 target_link_options(corvessa_filework PRIVATE -static -s)
+set(CORVESSA_FILEWORK ${CMAKE_CURRENT_BINARY_DIR}/windows/filework.exe)
+if(sign_script)
+    # A signed copy for the setup and the uninstaller to carry.
+    set(CORVESSA_FILEWORK ${CMAKE_CURRENT_BINARY_DIR}/windows/signed/filework.exe)
+    add_custom_command(
+        OUTPUT ${CORVESSA_FILEWORK}
+        COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:corvessa_filework> ${CORVESSA_FILEWORK}
+        COMMAND sh ${sign_script} ${CORVESSA_FILEWORK}
+        DEPENDS corvessa_filework ${sign_script}
+        COMMENT "Signing filework.exe")
+endif()
 # The same program counting its steps, which can stop after any one: for the test that stops it
 # there (tests/windows/setup-crash-test.sh).
 if(CORVESSA_BUILD_TESTS)
@@ -86,7 +125,6 @@ if(MAKENSIS)
     set(CORVESSA_ICON ${icon_dir}/corvessa.ico)
     set(CORVESSA_LISTS ${lists})
     set(CORVESSA_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-    set(CORVESSA_FILEWORK ${CMAKE_CURRENT_BINARY_DIR}/windows/filework.exe)
     set(CORVESSA_SETUP_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/windows/setup)
     file(GLOB setup_sources CONFIGURE_DEPENDS ${CORVESSA_SETUP_SOURCES}/*.nsh)
     # filework.exe's exit codes, as its header declares them, for the setup's scripts.
@@ -105,13 +143,21 @@ if(MAKENSIS)
                  ${CMAKE_CURRENT_SOURCE_DIR}/windows/filework/filework.h)
     set(CORVESSA_PROTOCOL ${CMAKE_CURRENT_BINARY_DIR}/windows/protocol.nsh)
     configure_file(windows/corvessa.nsi.in windows/corvessa.nsi @ONLY)
+    # Signing runs sign.sh from the folder makensis runs in: no path goes into the commands
+    # makensis hands to the shell but the file it signs.
+    set(sign_define "")
+    if(sign_script)
+        set(sign_define -DSIGN)
+    endif()
     add_custom_command(
         OUTPUT ${CORVESSA_SETUP}
-        COMMAND ${MAKENSIS} -V2 -WX -NOCD ${CMAKE_CURRENT_BINARY_DIR}/windows/corvessa.nsi
+        COMMAND ${MAKENSIS} -V2 -WX -NOCD ${sign_define} ${CMAKE_CURRENT_BINARY_DIR}/windows/corvessa.nsi
         COMMAND ${CMAKE_COMMAND} -DFILE=${CORVESSA_SETUP} -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/size.cmake
-        DEPENDS ${lists}/files.nsh corvessa_icons corvessa_filework ${setup_sources}
-                ${CORVESSA_PROTOCOL}
+        DEPENDS ${lists}/files.nsh corvessa_icons corvessa_filework ${CORVESSA_FILEWORK}
+                ${setup_sources}
+                ${CORVESSA_PROTOCOL} ${sign_script}
                 ${CMAKE_CURRENT_BINARY_DIR}/windows/corvessa.nsi
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/windows
         COMMENT "Making the Windows installer")
     add_custom_target(corvessa_setup ALL DEPENDS ${CORVESSA_SETUP})
 endif()

@@ -55,10 +55,13 @@ Var Note              ; its second answer
     Pop $0
 !macroend
 
-; Puts filework.exe where FileWork runs it.
+; Puts filework.exe where FileWork runs it. Its date is of no use there, and would be the build
+; folder's, not the build's.
 !macro UnpackFileWork
     InitPluginsDir
+    SetDateSave off
     File "/oname=$PLUGINSDIR\filework.exe" "${FILEWORK}"
+    SetDateSave on
 !macroend
 
 ; A path of the user's goes to filework.exe in its environment, never on its command line, so
