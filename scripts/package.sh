@@ -5,10 +5,8 @@ cd "$(dirname "$0")/.."
 scripts/lib/install-deps.sh dpkg-dev file
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 # Reproducible: the package's times are the last commit's, as reproducible-builds.org asks.
-if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-    SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
-    export SOURCE_DATE_EPOCH
-fi
+SOURCE_DATE_EPOCH=$(scripts/lib/source-date.sh)
+export SOURCE_DATE_EPOCH
 # CMake takes no CPPFLAGS: the fortify definition goes with the compiler flags.
 cmake --preset package \
     -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \

@@ -8,10 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/lib/install-deps.sh g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis python3 xvfb \
     xdotool
-if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-    SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
-    export SOURCE_DATE_EPOCH
-fi
+SOURCE_DATE_EPOCH=$(scripts/lib/source-date.sh)
+export SOURCE_DATE_EPOCH
 CORVESSA_QT_WINDOWS=$(scripts/lib/windows-qt.sh)
 export CORVESSA_QT_WINDOWS
 
