@@ -137,10 +137,13 @@ unpack "$first"
 # The uninstaller as the setup writes it: installed under wine, for the current user.
 wine_new_prefix "$work/prefix"
 installed=$WINEPREFIX/drive_c/Corvessa
-# Wine's own programs end before the display does.
-# shellcheck disable=SC2016 # expanded by the inner shell
-scripts/lib/with-display.sh -- bash -c 'status=0; wine "$@" || status=$?; wineserver -k; exit $status' \
-    wine "$(echo "$first"/build/release/corvessa-*-setup.exe)" /S /CurrentUser '/D=C:\Corvessa' ||
+# Runs a Windows program on a private display; wine's own programs end before the display does.
+run_wine() {
+    # shellcheck disable=SC2016 # expanded by the inner shell
+    scripts/lib/with-display.sh -- bash -c 'status=0; wine "$@" || status=$?; wineserver -k; exit $status' \
+        wine "$@"
+}
+run_wine "$(echo "$first"/build/release/corvessa-*-setup.exe)" /S /CurrentUser '/D=C:\Corvessa' ||
     fail "the signed setup did not install"
 programs+=("$installed/uninstall.exe")
 for program in "${programs[@]}"; do
@@ -149,3 +152,8 @@ for program in "${programs[@]}"; do
         fail "osslsigncode does not verify $program: $result"
 done
 pass "the setup, corvessa.exe, filework.exe and the uninstaller it installed are signed"
+# Signed, the setup and the uninstaller still pass their own checks of their data and run.
+program=$(echo "$installed"/*/corvessa.exe)
+run_wine "$installed/uninstall.exe" /S '_?=C:\Corvessa' || fail "the signed uninstaller failed"
+[ ! -e "$program" ] || fail "the signed uninstaller left $program"
+pass "the signed setup installs and its signed uninstaller uninstalls"
