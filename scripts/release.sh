@@ -31,6 +31,10 @@ if [ ${#signing[@]} -gt 0 ]; then
     scripts/lib/install-deps.sh osslsigncode
 fi
 
+if [ "$(git rev-parse --show-toplevel 2>/dev/null)" != "$(pwd -P)" ]; then
+    echo "Not released: $(pwd -P) is not a git checkout; a release is made of a commit." >&2
+    exit 1
+fi
 if [ -n "$(git status --porcelain --untracked-files=normal)" ]; then
     echo "Not released: the work tree differs from its commit, whose bytes alone a release holds." \
         "Commit or stash these first:" >&2

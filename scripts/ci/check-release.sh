@@ -7,7 +7,8 @@
 #   - with a throwaway certificate made here, built twice, the same SHA256SUMS again, and
 #     `osslsigncode verify` accepts the setup, corvessa.exe and filework.exe as the setup holds
 #     them, the zip's corvessa.exe, and the uninstaller that the setup writes when it installs
-#     (under wine);
+#     (under wine), which then uninstalls; with a time-stamping server (this machine's own),
+#     every signature carries its time stamp;
 #   - the source archive holds the commit's files and nothing else, passes `reuse lint`, and
 #     unpacked where there is no git history, builds the release's Debian package alone.
 set -euo pipefail
@@ -19,7 +20,8 @@ source scripts/lib/wine-env.sh
 here=$PWD
 commit=$(git rev-parse HEAD)
 work=$(mktemp -d)
-trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+tsa=
+trap 'wineserver -k 2>/dev/null || true; [ -z "$tsa" ] || kill "$tsa" 2>/dev/null || true; rm -rf "$work"' EXIT
 fail() {
     echo "release check: FAIL (line ${BASH_LINENO[0]}): $*" >&2
     exit 1
@@ -157,3 +159,28 @@ program=$(echo "$installed"/*/corvessa.exe)
 run_wine "$installed/uninstall.exe" /S '_?=C:\Corvessa' || fail "the signed uninstaller failed"
 [ ! -e "$program" ] || fail "the signed uninstaller left $program"
 pass "the signed setup installs and its signed uninstaller uninstalls"
+
+# Time-stamped by a server of this machine's own: each signature carries the server's time stamp.
+openssl req -x509 -newkey rsa:3072 -nodes -days 2 -subj "/CN=Corvessa release check TSA" \
+    -addext "keyUsage=critical,digitalSignature" -addext "extendedKeyUsage=critical,timeStamping" \
+    -keyout "$work/tsa.key" -out "$work/tsa.crt" 2>/dev/null
+python3 scripts/ci/time-stamp-server.py "$work" >"$work/tsa-address" &
+tsa=$!
+for _ in $(seq 100); do
+    [ -s "$work/tsa-address" ] && break
+    kill -0 "$tsa" 2>/dev/null || fail "the time-stamping server did not start"
+    sleep 0.1
+done
+[ -s "$work/tsa-address" ] || fail "the time-stamping server gave no address within 10 s"
+CORVESSA_SIGN_TIMESTAMP=$(cat "$work/tsa-address") release "$second"
+kill "$tsa"
+tsa=
+unpack "$second"
+programs+=("$work/unpacked/setup/\$PLUGINSDIR/payload/uninstall.exe")
+for program in "${programs[@]}"; do
+    result=$(osslsigncode verify -CAfile "$CORVESSA_SIGN_CERT" -TSA-CAfile "$work/tsa.crt" \
+        -in "$program" 2>&1) || fail "osslsigncode does not verify $program: $result"
+    grep -q '^Timestamp Server Signature verification: ok' <<<"$result" ||
+        fail "$program carries no time stamp: $result"
+done
+pass "with a time-stamping server, every signature carries its time stamp"
