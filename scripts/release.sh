@@ -25,8 +25,8 @@ if [ -n "${CORVESSA_SIGN_CERT:-}" ] || [ -n "${CORVESSA_SIGN_KEY:-}" ]; then
              CORVESSA_SIGN_TIMESTAMP="${CORVESSA_SIGN_TIMESTAMP:-}")
 fi
 cd "$(dirname "$0")/.."
-scripts/lib/install-deps.sh git dpkg-dev file python3 g++-mingw-w64-x86-64-posix mingw-w64-tools \
-    nsis
+# scripts/package.sh installs what the package needs.
+scripts/lib/install-deps.sh git python3 g++-mingw-w64-x86-64-posix mingw-w64-tools nsis
 if [ ${#signing[@]} -gt 0 ]; then
     scripts/lib/install-deps.sh osslsigncode
 fi
@@ -54,7 +54,8 @@ mkdir -p "$out"
 
 echo "Writing the source archive of ${commit:0:12}"
 source_archive=corvessa-$version.tar.gz
-git archive --format=tar --prefix="corvessa-$version/" "$commit" | gzip -9 -n >"$out/$source_archive"
+git archive --format=tar --prefix="corvessa-$version/" "$commit" |
+    gzip -9 -n >"$out/$source_archive"
 tar -xzf "$out/$source_archive" -C "$work"
 tree=$work/corvessa-$version
 

@@ -6,8 +6,8 @@
 # Arguments go to ctest: `scripts/windows.sh -R installer_updates` runs that test alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/lib/install-deps.sh g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis python3 xvfb \
-    xdotool
+scripts/lib/install-deps.sh g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis python3 \
+    xvfb xdotool
 SOURCE_DATE_EPOCH=$(scripts/lib/source-date.sh)
 export SOURCE_DATE_EPOCH
 CORVESSA_QT_WINDOWS=$(scripts/lib/windows-qt.sh)

@@ -52,7 +52,6 @@ if(CORVESSA_SIGN_CERT OR CORVESSA_SIGN_KEY)
         string(REPLACE "'" "'\\''" quoted "${${setting}}")
         set(${setting}_QUOTED "'${quoted}'")
     endforeach()
-    set(BUILD_TIME ${build_time})
     set(sign_script ${CMAKE_CURRENT_BINARY_DIR}/windows/sign.sh)
     configure_file(windows/sign.sh.in ${sign_script} @ONLY)
 endif()
@@ -151,7 +150,8 @@ if(MAKENSIS)
     endif()
     add_custom_command(
         OUTPUT ${CORVESSA_SETUP}
-        COMMAND ${MAKENSIS} -V2 -WX -NOCD ${sign_define} ${CMAKE_CURRENT_BINARY_DIR}/windows/corvessa.nsi
+        COMMAND ${MAKENSIS} -V2 -WX -NOCD ${sign_define}
+                ${CMAKE_CURRENT_BINARY_DIR}/windows/corvessa.nsi
         COMMAND ${CMAKE_COMMAND} -DFILE=${CORVESSA_SETUP} -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/size.cmake
         DEPENDS ${lists}/files.nsh corvessa_icons corvessa_filework ${CORVESSA_FILEWORK}
                 ${setup_sources}

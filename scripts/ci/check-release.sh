@@ -21,7 +21,12 @@ here=$PWD
 commit=$(git rev-parse HEAD)
 work=$(mktemp -d)
 tsa=
-trap 'wineserver -k 2>/dev/null || true; [ -z "$tsa" ] || kill "$tsa" 2>/dev/null || true; rm -rf "$work"' EXIT
+cleanup() {
+    wineserver -k 2>/dev/null || true
+    [ -z "$tsa" ] || kill "$tsa" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
 fail() {
     echo "release check: FAIL (line ${BASH_LINENO[0]}): $*" >&2
     exit 1
@@ -142,8 +147,8 @@ installed=$WINEPREFIX/drive_c/Corvessa
 # Runs a Windows program on a private display; wine's own programs end before the display does.
 run_wine() {
     # shellcheck disable=SC2016 # expanded by the inner shell
-    scripts/lib/with-display.sh -- bash -c 'status=0; wine "$@" || status=$?; wineserver -k; exit $status' \
-        wine "$@"
+    scripts/lib/with-display.sh -- \
+        bash -c 'status=0; wine "$@" || status=$?; wineserver -k; exit $status' wine "$@"
 }
 run_wine "$(echo "$first"/build/release/corvessa-*-setup.exe)" /S /CurrentUser '/D=C:\Corvessa' ||
     fail "the signed setup did not install"
