@@ -25,11 +25,9 @@ if [ -n "${CORVESSA_SIGN_CERT:-}" ] || [ -n "${CORVESSA_SIGN_KEY:-}" ]; then
              CORVESSA_SIGN_TIMESTAMP="${CORVESSA_SIGN_TIMESTAMP:-}")
 fi
 cd "$(dirname "$0")/.."
-# scripts/package.sh installs what the package needs.
-scripts/lib/install-deps.sh git python3 g++-mingw-w64-x86-64-posix mingw-w64-tools nsis
-if [ ${#signing[@]} -gt 0 ]; then
-    scripts/lib/install-deps.sh osslsigncode
-fi
+# scripts/package.sh installs what the package needs; the Windows build runs where its own tools
+# are (scripts/lib/windows-system.sh).
+scripts/lib/install-deps.sh git python3
 
 if [ "$(git rev-parse --show-toplevel 2>/dev/null)" != "$(pwd -P)" ]; then
     echo "Not released: $(pwd -P) is not a git checkout; a release is made of a commit." >&2
@@ -73,8 +71,9 @@ if [ ${#signing[@]} -gt 0 ]; then
 else
     echo "Building for Windows: not signed (CORVESSA_SIGN_CERT and CORVESSA_SIGN_KEY are not set)"
 fi
-(cd "$tree" && env "${signing[@]}" scripts/lib/quietly.sh cmake --preset windows-release &&
-    scripts/lib/quietly.sh cmake --build --preset windows-release)
+(cd "$tree" && env "${signing[@]}" scripts/lib/windows-system.sh bash -c \
+    'scripts/lib/quietly.sh cmake --preset windows-release &&
+     scripts/lib/quietly.sh cmake --build --preset windows-release')
 cp "$tree/build/windows-release/corvessa-$version-setup.exe" \
     "$tree/build/windows-release/corvessa-$version-windows-x64.zip" "$out/"
 

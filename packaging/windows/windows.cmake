@@ -5,7 +5,7 @@ set(qt ${CORVESSA_QT_WINDOWS})
 install(TARGETS corvessa RUNTIME DESTINATION .)
 install(FILES ${qt}/bin/Qt6Core.dll ${qt}/bin/Qt6Gui.dll ${qt}/bin/Qt6Widgets.dll DESTINATION .)
 install(FILES ${qt}/plugins/platforms/qwindows.dll DESTINATION platforms)
-install(FILES ${qt}/plugins/styles/qwindowsvistastyle.dll DESTINATION styles)
+install(FILES ${qt}/plugins/styles/qmodernwindowsstyle.dll DESTINATION styles)
 foreach(runtime libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime}
                     OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)

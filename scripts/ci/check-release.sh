@@ -13,16 +13,12 @@
 #     unpacked where there is no git history, builds the release's Debian package alone.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-scripts/lib/install-deps.sh git openssl osslsigncode 7zip reuse binutils-mingw-w64-x86-64 wine \
-    wine64 xvfb
-# shellcheck source=SCRIPTDIR/../lib/wine-env.sh
-source scripts/lib/wine-env.sh
+scripts/lib/install-deps.sh git openssl osslsigncode 7zip reuse binutils-mingw-w64-x86-64
 here=$PWD
 commit=$(git rev-parse HEAD)
 work=$(mktemp -d)
 tsa=
 cleanup() {
-    wineserver -k 2>/dev/null || true
     [ -z "$tsa" ] || kill "$tsa" 2>/dev/null || true
     rm -rf "$work"
 }
@@ -141,15 +137,21 @@ release "$second"
 same_releases "$first" "$second" "two releases signed with the same certificate"
 unpack "$first"
 
-# The uninstaller as the setup writes it: installed under wine, for the current user.
-wine_new_prefix "$work/prefix"
-installed=$WINEPREFIX/drive_c/Corvessa
-# Runs a Windows program on a private display; wine's own programs end before the display does.
+# The uninstaller as the setup writes it: installed under wine, the Windows build's own (in the
+# system of scripts/lib/windows-system.sh), for the current user.
+prefix=$work/prefix
+installed=$prefix/drive_c/Corvessa
+# Runs a Windows program in that prefix, on a private display; wine's own programs end before the
+# display does.
 run_wine() {
     # shellcheck disable=SC2016 # expanded by the inner shell
-    scripts/lib/with-display.sh -- \
-        bash -c 'status=0; wine "$@" || status=$?; wineserver -k; exit $status' wine "$@"
+    scripts/lib/windows-system.sh scripts/lib/with-display.sh -- bash -c \
+        'source scripts/lib/wine-env.sh && wine_use_prefix "$0" && status=0 &&
+         { wine "$@" || status=$?; } && wineserver -k; exit $status' "$prefix" "$@"
 }
+# shellcheck disable=SC2016 # expanded by the inner shell
+scripts/lib/windows-system.sh bash -c 'source scripts/lib/wine-env.sh && wine_new_prefix "$0"' \
+    "$prefix"
 run_wine "$(echo "$first"/build/release/corvessa-*-setup.exe)" /S /CurrentUser '/D=C:\Corvessa' ||
     fail "the signed setup did not install"
 programs+=("$installed/uninstall.exe")

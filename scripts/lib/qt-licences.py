@@ -48,9 +48,21 @@ def attributions(source):
             yield os.path.realpath(folder), entry
 
 
+def words(entry, key):
+    """A field that names files: a string of names, or (in newer Qt) a list of them."""
+    value = entry.get(key, "")
+    return value.split() if isinstance(value, str) else [w for item in value for w in item.split()]
+
+
+def field_text(entry, key):
+    """A field of text: a string, or (in newer Qt) a list of its lines."""
+    value = entry.get(key, "")
+    return value if isinstance(value, str) else "\n".join(value)
+
+
 def is_used(folder, entry, used):
     # "Files" names files of the folder; "Path" a file or a folder under it; else the whole folder.
-    for path in entry.get("Files", "").split() or entry.get("Path", "").split() or ["."]:
+    for path in words(entry, "Files") or words(entry, "Path") or ["."]:
         path = os.path.normpath(os.path.join(folder, path))
         if path in used or any(name.startswith(path + os.sep) for name in used):
             return True
@@ -69,7 +81,7 @@ def main():
         if not is_used(folder, entry, used):
             continue
         texts = []
-        for name in entry.get("LicenseFile", "").split():
+        for name in words(entry, "LicenseFile"):
             with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as f:
                 texts.append(f.read().strip())
         parts.append((entry["Name"], entry, texts))
@@ -77,11 +89,12 @@ def main():
 
     with open(os.path.join(output, "README.txt"), "w", encoding="utf-8", newline="\r\n") as f:
         f.write(f"Corvessa uses Qt ({source_name}: Qt Core, Qt Gui, Qt Widgets, the windows\n"
-                "platform plugin and the windowsvista style) under the GNU Lesser General Public\n"
-                "License version 3 (LGPL-3.0-only.txt), which adds its permissions to the GNU\n"
-                "General Public License version 3 (GPL-3.0-only.txt). The Qt DLLs are shared\n"
-                "libraries: they can be replaced by other builds of the same Qt version.\n"
-                "Parts of Qt come from third parties under their own licences: THIRD-PARTY.txt.\n")
+                "platform plugin and the windowsvista and windows11 styles) under the GNU Lesser\n"
+                "General Public License version 3 (LGPL-3.0-only.txt), which adds its\n"
+                "permissions to the GNU General Public License version 3 (GPL-3.0-only.txt). The\n"
+                "Qt DLLs are shared libraries: they can be replaced by other builds of the same\n"
+                "Qt version. Parts of Qt come from third parties under their own licences:\n"
+                "THIRD-PARTY.txt.\n")
     with open(os.path.join(output, "THIRD-PARTY.txt"), "w", encoding="utf-8",
               newline="\r\n") as f:
         f.write("Third-party parts of the shipped Qt libraries, with their licences\n\n")
@@ -90,10 +103,10 @@ def main():
             f.write(f"{name}" + (f", version {entry['Version']}" if "Version" in entry else "")
                     + "\n")
             if "QtUsage" in entry:
-                f.write(f"{entry['QtUsage']}\n")
-            f.write(f"License: {entry.get('License', '')} ({entry.get('LicenseId', '')})\n")
+                f.write(f"{field_text(entry, 'QtUsage')}\n")
+            f.write(f"License: {field_text(entry, 'License')} ({field_text(entry, 'LicenseId')})\n")
             if "Copyright" in entry:
-                f.write(f"{entry['Copyright'].strip()}\n")
+                f.write(f"{field_text(entry, 'Copyright').strip()}\n")
             for text in texts:
                 f.write("\n" + text + "\n")
             f.write("\n")

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds Qt for Windows (x86_64, mingw-w64) from Debian's own qt6-base source, once per machine, into a
-# versioned cache outside the source tree, and prints its folder. A later run finds it in seconds.
+# Builds Qt for Windows (x86_64, mingw-w64) from Debian 13's own qt6-base source (Qt 6.8, a series
+# with long-term support), once per machine, into a versioned cache outside the source tree, and
+# prints its folder. A later run finds it in seconds. It runs where the Windows build's tools are
+# (windows-system.sh): Debian 13's mingw-w64, and Qt host tools of the same version.
 #
 # Only what Corvessa and its tests use: Core, Gui, Widgets, Test, the windows platform plugin and
 # the styles, without the widgets, formats and subsystems nothing here uses (each is a configure
@@ -10,18 +12,14 @@
 # The licences of the parts of Qt's sources that went into them are written beside them.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+[ -n "${CORVESSA_WINDOWS_SYSTEM:-}" ] || exec scripts/lib/windows-system.sh "$PWD/scripts/lib/windows-qt.sh"
 source=$PWD
 
-# CMake, among the packages every build needs, says where the cache is.
-scripts/lib/install-deps.sh >&2
 prefix=$(cmake -P cmake/windows-qt-folder.cmake)
 if [ -f "$prefix/.complete" ]; then
     echo "$prefix"
     exit 0
 fi
-
-scripts/lib/install-deps.sh g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev libwine-dev \
-    qt6-translations-l10n python3 >&2
 
 work=$prefix.work
 rm -rf "$work" "$prefix"
@@ -68,7 +66,11 @@ multiarch=$(gcc -print-multiarch)
 # below, the patches above) needs a new tag in cmake/windows-qt.txt, or machines that built the
 # old one keep using it. The DLLs come out the same wherever and whenever they are built: a source
 # file is named relative to the work folder (in a message), and the linker writes no time of its
-# own (in the export table; the staging of the Windows build dates the headers).
+# own (in the export table; the staging of the Windows build dates the headers). Graphics view,
+# command link buttons and style sheets stay in, though the program uses none of them: the
+# windows11 style, which Windows 11 users get, is written against them (a menu's drop shadow is a
+# graphics effect), and with style sheets the Windows build takes a user's style sheet as the Linux
+# build does. No SBOM: Debian's source lacks a file Qt's SBOM step reads.
 cmake -S qtbase -B build -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$source/cmake/windows-toolchain.cmake" \
     -DCORVESSA_BUILDING_QT=ON \
@@ -82,6 +84,7 @@ cmake -S qtbase -B build -G Ninja \
     -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$multiarch/cmake" \
     -DBUILD_SHARED_LIBS=ON \
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
+    -DQT_GENERATE_SBOM=OFF \
     -DINPUT_opengl=no -DFEATURE_opengl=OFF -DFEATURE_opengl_dynamic=OFF -DFEATURE_dynamicgl=OFF -DFEATURE_vulkan=OFF \
     -DFEATURE_dbus=OFF -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_xml=OFF \
     -DFEATURE_concurrent=OFF -DFEATURE_printsupport=OFF -DFEATURE_icu=OFF \
@@ -93,14 +96,14 @@ cmake -S qtbase -B build -G Ninja \
     -DFEATURE_pdf=OFF -DFEATURE_textodfwriter=OFF -DFEATURE_textmarkdownreader=OFF \
     -DFEATURE_textmarkdownwriter=OFF -DFEATURE_movie=OFF -DFEATURE_systemtrayicon=OFF \
     -DFEATURE_imageformat_ppm=OFF -DFEATURE_imageformat_xbm=OFF -DFEATURE_undocommand=OFF \
-    -DFEATURE_columnview=OFF -DFEATURE_datawidgetmapper=OFF -DFEATURE_graphicsview=OFF \
+    -DFEATURE_columnview=OFF -DFEATURE_datawidgetmapper=OFF \
     -DFEATURE_mdiarea=OFF -DFEATURE_dockwidget=OFF -DFEATURE_calendarwidget=OFF \
     -DFEATURE_datetimeedit=OFF -DFEATURE_colordialog=OFF -DFEATURE_fontdialog=OFF \
     -DFEATURE_wizard=OFF -DFEATURE_progressdialog=OFF -DFEATURE_errormessage=OFF \
     -DFEATURE_splashscreen=OFF -DFEATURE_lcdnumber=OFF -DFEATURE_dial=OFF \
     -DFEATURE_keysequenceedit=OFF -DFEATURE_syntaxhighlighter=OFF -DFEATURE_textbrowser=OFF \
-    -DFEATURE_toolbox=OFF -DFEATURE_commandlinkbutton=OFF -DFEATURE_scroller=OFF \
-    -DFEATURE_style_stylesheet=OFF -DFEATURE_style_fusion=OFF >&2
+    -DFEATURE_toolbox=OFF -DFEATURE_scroller=OFF \
+    -DFEATURE_style_fusion=OFF >&2
 cmake --build build --parallel "$(nproc)" >&2
 cmake --install build --strip >&2
 # The licences of what the shipped DLLs were built from, found by the build's own records.

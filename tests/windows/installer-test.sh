@@ -146,7 +146,7 @@ part_installed() {
     [ -f "$folder/uninstall.exe" ] && [ -f "$folder/installed-files.txt" ] || fail "no uninstaller or list"
     program=$folder/$version
     for file in corvessa.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll \
-        styles/qwindowsvistastyle.dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll \
+        styles/qmodernwindowsstyle.dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll \
         translations/qtbase_it.qm qt.conf licenses/Corvessa.txt \
         licenses/Qt/LGPL-3.0-only.txt licenses/Qt/GPL-3.0-only.txt licenses/Qt/THIRD-PARTY.txt \
         licenses/GCC-runtime-libraries.txt licenses/mingw-w64-runtime.txt; do

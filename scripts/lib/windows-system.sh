@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Runs a command of the Windows build where its tools are: Debian 13's mingw-w64 (GCC 14), its Qt
+# 6.8 host tools (moc, rcc, uic: Qt for Windows is built from Debian 13's Qt 6.8 source and needs
+# host tools of its own version), NSIS and wine 10 (the first wine whose UI Automation a test can
+# read). On Debian 13 that is the machine itself, which gets the packages below. Elsewhere (Debian
+# 12) it is a minimal Debian 13 system made from Debian's package registry once per machine and
+# kept in /var/cache/corvessa/debian13-HASH (HASH: of the package list, so that a changed list
+# makes a new one); the command runs in it as the user who started it, in a container of its own
+# (bubblewrap) that sees the machine's /tmp, /dev, the user's home folder, Corvessa's cache, the
+# project and a release's signing files, each at its own path, and ends with it.
+# Usage: windows-system.sh COMMAND [ARGUMENT ...]
+set -euo pipefail
+if [ $# -eq 0 ]; then
+    echo "usage: windows-system.sh COMMAND [ARGUMENT ...]" >&2
+    exit 2
+fi
+here=$(cd "$(dirname "$0")" && pwd)
+project=$(cd "$here/../.." && pwd)
+
+packages=(
+    # What every build of the project needs (install-deps.sh's own list): the Windows build makes
+    # its icon maker natively.
+    cmake ninja-build g++ pkgconf qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
+    libxcb1-dev libfontconfig-dev fonts-liberation qt6-translations-l10n
+    # Qt for Windows from Debian's source (scripts/lib/windows-qt.sh).
+    g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev libwine-dev python3 ca-certificates
+    # The setup, its signing, the build's time, and the suite under wine on a private X server
+    # (the installer tests make a file immutable with chattr).
+    nsis osslsigncode git wine wine64 xvfb xdotool e2fsprogs
+)
+
+# Already where the tools are: the command runs here.
+if [ -n "${CORVESSA_WINDOWS_SYSTEM:-}" ]; then
+    exec "$@"
+fi
+codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+if [ "$codename" = trixie ]; then
+    "$here/install-deps.sh" "${packages[@]}" >&2
+    CORVESSA_WINDOWS_SYSTEM=$codename exec "$@"
+fi
+
+"$here/install-deps.sh" mmdebstrap bubblewrap >&2
+hash=$(printf '%s\n' "${packages[@]}" | sha256sum | cut -c1-12)
+system=/var/cache/corvessa/debian13-$hash
+if [ ! -f "$system/.complete" ]; then
+    sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" mkdir -p /var/cache/corvessa
+    # One maker at a time; a half-made system from a stopped run is made again.
+    "${sudo[@]}" flock "$system.lock" bash -c '
+        system=$1
+        shift
+        [ -f "$system/.complete" ] && exit 0
+        echo "Making the Debian 13 system the Windows build runs in ($system, once per machine)" >&2
+        rm -rf "$system.work" "$system"
+        "$0" mmdebstrap --quiet --mode=root --variant=apt --include="$(IFS=,; echo "$*")" \
+            trixie "$system.work"
+        touch "$system.work/.complete"
+        mv "$system.work" "$system"
+    ' "$here/quietly.sh" "$system" "${packages[@]}"
+fi
+
+binds=(--bind "$project" "$project" --bind /var/cache/corvessa /var/cache/corvessa)
+if [ -n "${HOME:-}" ] && [ -d "$HOME" ]; then
+    binds+=(--bind "$HOME" "$HOME")
+fi
+# A release's signing certificate and key, wherever the environment names them.
+for file in "${CORVESSA_SIGN_CERT:-}" "${CORVESSA_SIGN_KEY:-}"; do
+    if [ -n "$file" ] && [ -f "$file" ]; then
+        folder=$(dirname "$(realpath "$file")")
+        binds+=(--ro-bind "$folder" "$folder")
+    fi
+done
+# The machine's root is its own only for root: another user sees it as it is, read-only.
+root=(--ro-bind "$system" /)
+[ "$(id -u)" -ne 0 ] || root=(--bind "$system" /)
+exec bwrap "${root[@]}" --dev-bind /dev /dev --proc /proc --bind /tmp /tmp "${binds[@]}" \
+    --ro-bind-try /etc/resolv.conf /etc/resolv.conf --chdir "$PWD" \
+    --unshare-pid --die-with-parent --setenv CORVESSA_WINDOWS_SYSTEM trixie -- "$@"
