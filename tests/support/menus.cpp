@@ -19,6 +19,20 @@ QAction* Find(const QList<QAction*>& actions, const char* name) {
     return nullptr;
 }
 
+// The pointer as the window system reports it to Qt: each move and click reaches the window under
+// it at once. A move of the real pointer (QCursor::setPos, which QTest uses for a widget) arrives
+// when the window system sends it, under wine often after the click that follows it, and a menu
+// takes a click as the one that opened it where the pointer has not moved since.
+void Move(QWidget* widget, const QPoint& position) {
+    QWidget* window = widget->window();
+    QTest::mouseMove(window->windowHandle(), widget->mapTo(window, position));
+}
+
+void Click(QWidget* widget, const QPoint& position) {
+    QWidget* window = widget->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, widget->mapTo(window, position));
+}
+
 }  // namespace
 
 bool ChooseMenuItem(QWidget* window, const char* menu, const char* item) {
@@ -32,8 +46,8 @@ bool ChooseMenuItem(QWidget* window, const char* menu, const char* item) {
     // does not move it, and a menu ignores a pointer that has not moved since it opened (Qt 6.8
     // counts the first motion over a new menu as that).
     const QPoint onTitle = bar->actionGeometry(title).center();
-    QTest::mouseMove(bar, onTitle);
-    QTest::mouseClick(bar, Qt::LeftButton, {}, onTitle);
+    Move(bar, onTitle);
+    Click(bar, onTitle);
     QMenu* popup = title->menu();
     if (!QTest::qWaitFor([popup] { return popup->isVisible(); }, Promptly())) {
         qWarning("the menu %s did not open when its title was clicked", menu);
@@ -47,8 +61,8 @@ bool ChooseMenuItem(QWidget* window, const char* menu, const char* item) {
     const QRect onItem = popup->actionGeometry(choice);
     const bool highlighted = QTest::qWaitFor(
         [&] {
-            QTest::mouseMove(popup, onItem.topLeft() + QPoint(2, 2));
-            QTest::mouseMove(popup, onItem.center());
+            Move(popup, onItem.topLeft() + QPoint(2, 2));
+            Move(popup, onItem.center());
             return popup->activeAction() == choice;
         },
         Promptly());
@@ -56,7 +70,7 @@ bool ChooseMenuItem(QWidget* window, const char* menu, const char* item) {
         qWarning("the item %s of the menu %s was not highlighted under the pointer", item, menu);
         return false;
     }
-    QTest::mouseClick(popup, Qt::LeftButton, {}, onItem.center());
+    Click(popup, onItem.center());
     return true;
 }
 
