@@ -26,6 +26,25 @@ QAccessibleInterface* Accessible(QObject* object) {
     return QAccessible::queryAccessibleInterface(object);
 }
 
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+// The announcements Qt hands the platform's screen reader bridge (UI Automation on Windows, AT-SPI
+// on Linux), in order, while Listen() is in force.
+QStringList announcements;
+
+void Record(QAccessibleEvent* event) {
+    if (event->type() == QAccessible::Announcement) {
+        announcements << static_cast<QAccessibleAnnouncementEvent*>(event)->message();
+    }
+}
+
+void Listen() {
+    announcements.clear();
+    QAccessible::installUpdateHandler(&Record);
+}
+#else
+void Listen() {}
+#endif
+
 // The notifications among a window's own children.
 QList<QWidget*> Notices(const QWidget* window) {
     QList<QWidget*> notices;
@@ -74,12 +93,32 @@ class tst_Accessibility : public WindowTest {
     void windows();
     void results_data();
     void results();
+    void eachResultIsHeardOnce_data() { results_data(); }
+    void eachResultIsHeardOnce();
     void decorationIsPassedOver();
     void designedWindowIsAWindowHoweverItIsMade();
 
   private:
     QWidget* open(const QString& window);
+    // What a listener was handed of `window`'s results since Listen(): each of `sentences` once, in
+    // order (Qt 6.8 and later, an announcement each); before Qt 6.8, the window's one notice,
+    // shown, with the last of them.
+    static void ExpectHeard(QWidget* window, const QStringList& sentences);
 };
+
+void tst_Accessibility::ExpectHeard(QWidget* window, const QStringList& sentences) {
+    const auto notices = Notices(window);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    QCOMPARE(announcements, sentences);
+    announcements.clear();
+    QCOMPARE(notices.size(), 0);
+#else
+    QCOMPARE(notices.size(), 1);
+    QVERIFY(notices.first()->isVisible());
+    QCOMPARE(Accessible(notices.first())->role(), QAccessible::Notification);
+    QCOMPARE(Accessible(notices.first())->text(QAccessible::Name), sentences.last());
+#endif
+}
 
 QWidget* tst_Accessibility::open(const QString& window) {
     if (window == u"Form2"_s || window == u"Form3"_s) {
@@ -150,6 +189,7 @@ void tst_Accessibility::results() {
     QFETCH(QString, calculate);
     QWidget* shown = open(window);
     QVERIFY(shown);
+    Listen();
     auto* field = child<QLabel>(shown, result.toLatin1().constData());
     QAccessibleInterface* accessible = Accessible(field);
     QCOMPARE(accessible->role(), QAccessible::EditableText);
@@ -176,15 +216,9 @@ void tst_Accessibility::results() {
     QTest::mouseClick(child<QPushButton>(shown, calculate.toLatin1().constData()), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!field->text().isEmpty(), Promptly());
     QCOMPARE(accessible->text(QAccessible::Value), field->text());
-    // A listener hears the new result, what it is and its unit, from a notification that appears
-    // in its window; the focus stays on the button.
+    // A listener hears the new result, what it is and its unit; the focus stays on the button.
     QCOMPARE(QApplication::focusWidget()->objectName(), calculate);
-    const auto notices = Notices(shown);
-    QCOMPARE(notices.size(), 1);
-    QVERIFY(notices.first()->isVisible());
-    QCOMPARE(Accessible(notices.first())->role(), QAccessible::Notification);
-    QCOMPARE(Accessible(notices.first())->text(QAccessible::Name),
-             name + u' ' + field->text() + u' ' + unit);
+    ExpectHeard(shown, {name + u' ' + field->text() + u' ' + unit});
     QAccessibleTextInterface* text = accessible->textInterface();
     QCOMPARE(text->text(0, text->characterCount()), field->text());
     QCOMPARE(accessible->text(QAccessible::Name), name);
@@ -221,6 +255,32 @@ void tst_Accessibility::results() {
     const QPoint inside = field->mapFromGlobal(selected.center());
     QCOMPARE(drawn.pixelColor(inside.x(), selected.top() - field->mapToGlobal(QPoint()).y()),
              field->palette().color(QPalette::Highlight));
+}
+
+// The same result again and again: heard each time, and one notice at most in its window.
+void tst_Accessibility::eachResultIsHeardOnce() {
+    QFETCH(QString, window);
+    QFETCH(QString, result);
+    QFETCH(QString, name);
+    QFETCH(QString, unit);
+    QFETCH(QStringList, inputs);
+    QFETCH(QString, calculate);
+    QWidget* shown = open(window);
+    QVERIFY(shown);
+    Listen();
+    for (const QString& input : inputs) {
+        TypeInto(child<QLineEdit>(shown, input.section(u'=', 0, 0).toLatin1().constData()),
+                 input.section(u'=', 1));
+    }
+    auto* field = child<QLabel>(shown, result.toLatin1().constData());
+    auto* button = child<QPushButton>(shown, calculate.toLatin1().constData());
+    QStringList sentences;
+    for (int time = 0; time < 3; ++time) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!field->text().isEmpty(), Promptly());
+        sentences << name + u' ' + field->text() + u' ' + unit;
+    }
+    ExpectHeard(shown, sentences);
 }
 
 namespace {

@@ -11,10 +11,19 @@
 namespace corvessa {
 namespace {
 
-// Mark a result field, a designed window and a window's notice of results.
+// Mark a result field and a designed window.
 constexpr char kResultProperty[] = "corvessaResult";
 constexpr char kDesignedProperty[] = "corvessaDesigned";
+
+// Qt 6.8 hands an announcement to each platform's screen readers in their own terms: a UI
+// Automation notification on Windows (NVDA and Narrator speak it from the program in front, and
+// nothing else that changes away from the focus), an AT-SPI announcement on Linux (Orca speaks it).
+// Before 6.8 a window's notice of its latest result stands for it on Linux: a notification that a
+// screen reader speaks when it appears, wherever the focus is.
+#define CORVESSA_ANNOUNCEMENTS (QT_VERSION >= QT_VERSION_CHECK(6, 8, 0))
+#if !CORVESSA_ANNOUNCEMENTS
 constexpr char kNoticeProperty[] = "corvessaNotice";
+#endif
 
 // A top-level widget that is not a dialog: a window where it is a designed one, else a plain
 // container as Qt has it. Decided each time it is asked, since Qt may describe the window before
@@ -171,6 +180,7 @@ class Container : public QAccessibleWidget {
     }
 };
 
+#if !CORVESSA_ANNOUNCEMENTS
 // A window's notice of its latest result: a notification, which a screen reader speaks when it
 // appears wherever the focus is (Orca also keeps it in its list of notifications). It has no size
 // and nothing to see.
@@ -182,6 +192,7 @@ class Notice : public QAccessibleWidget {
         return kind == QAccessible::Name ? widget()->accessibleName() : QString();
     }
 };
+#endif
 
 QAccessibleInterface* Describe(const QString& className, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
@@ -199,9 +210,11 @@ QAccessibleInterface* Describe(const QString& className, QObject* object) {
     if (qobject_cast<LineWidget*>(widget)) {
         return new Decoration(widget);
     }
+#if !CORVESSA_ANNOUNCEMENTS
     if (widget->property(kNoticeProperty).toBool()) {
         return new Notice(widget);
     }
+#endif
     if (qobject_cast<FrameBox*>(widget)) {
         return new Container(widget, QAccessible::Grouping);
     }
@@ -246,10 +259,18 @@ void DescribeResult(QLabel* result, QLabel* label, const QString& unit) {
     result->setAccessibleDescription(unit);
 }
 
-void AnnounceResult(QLabel* result) {
+QString ResultSentence(QLabel* result) {
     QAccessibleInterface* field = QAccessible::queryAccessibleInterface(result);
-    const QString sentence = field->text(QAccessible::Name) + u' ' + result->text() + u' ' +
-                             field->text(QAccessible::Description);
+    return field->text(QAccessible::Name) + u' ' + result->text() + u' ' +
+           field->text(QAccessible::Description);
+}
+
+void AnnounceResult(QLabel* result) {
+    const QString sentence = ResultSentence(result);
+#if CORVESSA_ANNOUNCEMENTS
+    QAccessibleAnnouncementEvent announcement(result, sentence);
+    QAccessible::updateAccessibility(&announcement);
+#else
     QWidget* window = result->window();
     QWidget* notice = nullptr;
     for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -268,6 +289,7 @@ void AnnounceResult(QLabel* result) {
     notice->hide();
     notice->setAccessibleName(sentence);
     notice->show();
+#endif
 }
 
 }  // namespace corvessa

@@ -22,8 +22,12 @@ void MarkAsResult(FittedLabel* result);
 // `result` shows a computed number: `label` says what it is, `unit` what it is counted in.
 void DescribeResult(QLabel* result, QLabel* label, const QString& unit);
 
-// `result` has just been given a new result: a listener hears it, with what it is and its unit,
-// wherever the focus is, and the focus stays there.
+// What a listener hears of the result `result` shows: what it is, the number as shown, its unit
+// ("Il Trattore sviluppa una potenza di 32,6620822676198 CV"), on every platform.
+QString ResultSentence(QLabel* result);
+
+// `result` has just been given a new result: a listener hears its sentence wherever the focus is,
+// also the same result again, and the focus stays where it is.
 void AnnounceResult(QLabel* result);
 
 }  // namespace corvessa
