@@ -3,7 +3,9 @@
 # the locale LC_ALL named when its server started), with the Qt for Windows DLLs and the mingw-w64
 # runtime on its path, at the screen's dots per inch in
 # CORVESSA_WINE_DPI (96 unless given) and in the user colours CORVESSA_WINE_COLOURS names
-# ("standard" unless given, or "high-contrast-black"), and prints its test log. Its windows go to
+# ("standard" unless given, or "high-contrast-black"), on the Windows and in the apps' colour
+# mode CORVESSA_WINE_WINDOWS names ("win10 light" unless given, or "win10 dark", "win11 light",
+# "win11 dark"), and prints its test log. Its windows go to
 # the display given in CORVESSA_WINE_DISPLAY (a private Xvfb), never to the user's.
 # Usage: wine-run.sh QT_FOLDER PROGRAM.exe [ARGUMENTS...]
 set -euo pipefail
@@ -26,6 +28,12 @@ colours=${CORVESSA_WINE_COLOURS:-standard}
 if [ "$(cat "$WINEPREFIX/corvessa-colours" 2>/dev/null || echo standard)" != "$colours" ]; then
     wine_set_colours "$colours"
     echo "$colours" >"$WINEPREFIX/corvessa-colours"
+fi
+windows=${CORVESSA_WINE_WINDOWS:-win10 light}
+if [ "$(cat "$WINEPREFIX/corvessa-windows" 2>/dev/null || echo 'win10 light')" != "$windows" ]; then
+    # shellcheck disable=SC2086 # the version and the mode, two words
+    wine_set_windows $windows
+    echo "$windows" >"$WINEPREFIX/corvessa-windows"
 fi
 WINEPATH=$(wine_dll_path "$qt")
 export WINEPATH

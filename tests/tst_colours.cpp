@@ -77,11 +77,14 @@ struct Ink {
     qreal contrast = 1;
 };
 
-Ink MeasureInk(const QImage& image, const QRect& area) {
+// The text drawn in `area`, leaving out `besides` (a text box's caret, which is not text).
+Ink MeasureInk(const QImage& image, const QRect& area, const QRect& besides = {}) {
     QHash<QRgb, int> counts;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         for (int x = area.left(); x <= area.right(); ++x) {
-            ++counts[image.pixel(x, y)];
+            if (!besides.contains(x, y)) {
+                ++counts[image.pixel(x, y)];
+            }
         }
     }
     Ink result;
@@ -109,6 +112,30 @@ bool Near(const QColor& drawn, const QColor& expected) {
     return std::abs(drawn.red() - expected.red()) <= tolerance &&
            std::abs(drawn.green() - expected.green()) <= tolerance &&
            std::abs(drawn.blue() - expected.blue()) <= tolerance;
+}
+
+// Text drawn in `expected` on the measured background: its darkest or brightest pixels are that
+// colour, or that colour over nine tenths of the pixel and the background over the rest, where the
+// rasteriser covers no pixel of a thin stroke whole (DirectWrite smooths regular-weight text at
+// these sizes so under wine).
+bool DrawnIn(const Ink& measured, const QColor& expected) {
+    if (Near(measured.ink, expected)) {
+        return true;
+    }
+    const int drawn[] = {measured.ink.red(), measured.ink.green(), measured.ink.blue()};
+    const int background[] = {measured.background.red(), measured.background.green(),
+                              measured.background.blue()};
+    const int wanted[] = {expected.red(), expected.green(), expected.blue()};
+    for (int channel = 0; channel < 3; ++channel) {
+        const int span = wanted[channel] - background[channel];
+        const int blended = background[channel] + span * 9 / 10;
+        // Between nine tenths of the way and the whole way from the background to the colour.
+        if (std::abs(drawn[channel] - wanted[channel]) > std::abs(blended - wanted[channel]) + 8 ||
+            (drawn[channel] - background[channel]) * span < 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // The same colour filling whole pixels: exactly, but for what a display of 16 bits a pixel or
@@ -151,6 +178,28 @@ const Coloured kColoured[] = {
 
 bool highContrastOn = false;
 
+// How much the edge of `box` (in the image's coordinates) stands out from the window around it: the
+// most any pixel of its outer three rows and columns differs from the commonest colour of a column
+// just left of it.
+qreal EdgeContrast(const QImage& image, const QRect& box) {
+    QHash<QRgb, int> counts;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        ++counts[image.pixel(box.left() - 2, y)];
+    }
+    const QColor around(std::max_element(counts.cbegin(), counts.cend()).key());
+    qreal most = 1;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const bool edge = y < box.top() + 3 || y > box.bottom() - 3 || x < box.left() + 3 ||
+                              x > box.right() - 3;
+            if (edge) {
+                most = std::max(most, ContrastRatio(image.pixelColor(x, y), around));
+            }
+        }
+    }
+    return most;
+}
+
 }  // namespace
 
 class tst_Colours : public WindowTest {
@@ -168,6 +217,7 @@ class tst_Colours : public WindowTest {
                      const QString& input);
     void fillMainWindow();
     QStringList faults(const QPalette& palette, Expect expect);
+    QStringList textBoxFaults(const QPalette& palette, Expect expect);
 };
 
 void tst_Colours::fillMainWindow() {
@@ -300,6 +350,7 @@ void tst_Colours::inEveryScheme() {
         }
     }
     QCOMPARE(found.join(u"; "_s), QString());
+    QCOMPARE(textBoxFaults(palette, expect).join(u"; "_s), QString());
     QWidget other;
     other.show();
     other.activateWindow();
@@ -329,13 +380,13 @@ QStringList tst_Colours::faults(const QPalette& palette, Expect expect) {
             QLatin1StringView(item.window) + u'.' + QLatin1StringView(item.control) + u": "_s;
         switch (expect) {
             case Expect::Designed:
-                if (!Near(measured.ink, item.designed)) {
+                if (!DrawnIn(measured, item.designed)) {
                     faults << where + measured.ink.name() + u" instead of "_s +
                                   item.designed.name();
                 }
                 break;
             case Expect::SchemeColours:
-                if (!Near(measured.ink, palette.color(group, item.schemeRole))) {
+                if (!DrawnIn(measured, palette.color(group, item.schemeRole))) {
                     faults << where + measured.ink.name() + u" instead of "_s +
                                   palette.color(group, item.schemeRole).name();
                 }
@@ -388,6 +439,71 @@ QStringList tst_Colours::faults(const QPalette& palette, Expect expect) {
     return faults;
 }
 
+// The text boxes again under the pointer and with the focus, where a style may fill them otherwise
+// than at rest (the windows11 style lightens a field under the pointer): their text is drawn as
+// `expect` asks there too. And each box's edge stands out from the window around it at 3 : 1
+// somewhere, in each state and at rest, as WCAG asks of an input's boundary.
+QStringList tst_Colours::textBoxFaults(const QPalette& palette, Expect expect) {
+    QStringList faults;
+    for (const Coloured& item : kColoured) {
+        QWidget* window = ShownWindow(QLatin1StringView(item.window));
+        auto* box = qobject_cast<QLineEdit*>(child<QWidget>(window, item.control));
+        if (!box) {
+            continue;
+        }
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window, Promptly())) {
+            return {QLatin1StringView(item.window) + u" did not become active"_s};
+        }
+        const QPoint away(1, 1);
+        for (const QString& state : {u"at rest"_s, u"under the pointer"_s, u"with the focus"_s}) {
+            const bool focused = state == u"with the focus"_s;
+            const bool pointed = state == u"under the pointer"_s;
+            if (focused) {
+                box->setFocus();
+            } else {
+                window->findChild<QPushButton*>()->setFocus();
+            }
+            QTest::mouseMove(window->windowHandle(),
+                             pointed ? box->mapTo(window, box->rect().center()) : away);
+            if (!QTest::qWaitFor(
+                    [&] { return box->hasFocus() == focused && box->underMouse() == pointed; },
+                    Promptly())) {
+                faults << QLatin1StringView(item.window) + u'.' + QLatin1StringView(item.control) +
+                              u": not "_s + state;
+                continue;
+            }
+            const QImage drawn = window->grab().toImage();
+            const QString where = QLatin1StringView(item.window) + u'.' +
+                                  QLatin1StringView(item.control) + u' ' + state + u": "_s;
+            if (state != u"at rest"_s) {
+                const QRect cursor = box->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+                const QRect caret = focused
+                                        ? QRect(box->mapTo(window, cursor.topLeft()), cursor.size())
+                                              .adjusted(-2, -2, 2, 2)
+                                        : QRect();
+                const Ink measured = MeasureInk(drawn, TextArea(window, box), caret);
+                const QPalette::ColorGroup group = window->palette().currentColorGroup();
+                const bool drawnAsAsked =
+                    expect == Expect::Designed ? DrawnIn(measured, item.designed)
+                    : expect == Expect::SchemeColours
+                        ? DrawnIn(measured, palette.color(group, item.schemeRole))
+                        : measured.contrast >= kTextContrast;
+                if (!drawnAsAsked) {
+                    faults << where + measured.ink.name() + u" on "_s + measured.background.name() +
+                                  u", "_s + QString::number(measured.contrast, 'f', 2) + u" : 1"_s;
+                }
+            }
+            const qreal edge =
+                EdgeContrast(drawn, QRect(box->mapTo(window, QPoint()), box->size()));
+            if (edge < kLineContrast) {
+                faults << where + u"its edge "_s + QString::number(edge, 'f', 2) + u" : 1"_s;
+            }
+        }
+    }
+    return faults;
+}
+
 void tst_Colours::inTheSystemScheme() {
     // The colours the platform gives, left as they are: under wine, its user colours.
     const bool highContrast = HighContrastOn();
@@ -399,10 +515,9 @@ void tst_Colours::inTheSystemScheme() {
     if (QTest::currentTestFailed()) {
         return;
     }
-    QCOMPARE(
-        faults(QApplication::palette(), highContrast ? Expect::SchemeColours : Expect::Readable)
-            .join(u"; "_s),
-        QString());
+    const Expect expect = highContrast ? Expect::SchemeColours : Expect::Readable;
+    QCOMPARE(faults(QApplication::palette(), expect).join(u"; "_s), QString());
+    QCOMPARE(textBoxFaults(QApplication::palette(), expect).join(u"; "_s), QString());
 }
 
 // A style sheet's fill is read from the inside of a text box, however little of it there is: a box

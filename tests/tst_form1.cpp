@@ -120,8 +120,8 @@ void tst_Form1::layout_data() {
     };
     // clang-format off
     row("Frame1",   "corvessa::FrameBox",    "client", u"CALCOLO CAVALLI"_s,                          {120, 240, 7575, 3855},   "8.25 bold");
-    row("Text1",    "QLineEdit",             "Frame1", QString(),                                     {240, 720, 2415, 405},   "9.75 bold");
-    row("Text2",    "QLineEdit",             "Frame1", QString(),                                     {240, 1680, 2895, 405},  "9.75 bold");
+    row("Text1",    "corvessa::TextBox",     "Frame1", QString(),                                     {240, 720, 2415, 405},   "9.75 bold");
+    row("Text2",    "corvessa::TextBox",     "Frame1", QString(),                                     {240, 1680, 2895, 405},  "9.75 bold");
     row("Option1",  "QRadioButton",          "Frame1", u"Se il motore è aspirato"_s,                  {3840, 720, 2895, 255},  "8.25 bold");
     row("Option2",  "QRadioButton",          "Frame1", u"Se il motore è Turbocompresso"_s,            {3840, 1200, 3015, 255},  "8.25 bold");
     row("Option3",  "QRadioButton",          "Frame1", u"Se il motore è Turbo Intercooler"_s,         {3840, 1680, 3255, 255}, "8.25 bold");
@@ -136,8 +136,8 @@ void tst_Form1::layout_data() {
     row("Label5",   "corvessa::FittedLabel", "Frame1", u"CV"_s,                                       {6480, 2400, 255, 255},  "8.25 bold");
     row("Line2",    "corvessa::LineWidget",  "Frame1", QString(),                                     {3720, 600, 0, 1560},   "8.25");
     row("Frame2",   "corvessa::FrameBox",    "client", u"CALCOLO RAPPORTO PESO / POTENZA"_s,          {120, 4440, 7575, 2415},  "8.25 bold");
-    row("Text3",    "QLineEdit",             "Frame2", QString(),                                     {240, 600, 2775, 375},   "9.75 bold");
-    row("Text4",    "QLineEdit",             "Frame2", QString(),                                     {4080, 600, 2535, 375},  "9.75 bold");
+    row("Text3",    "corvessa::TextBox",     "Frame2", QString(),                                     {240, 600, 2775, 375},   "9.75 bold");
+    row("Text4",    "corvessa::TextBox",     "Frame2", QString(),                                     {4080, 600, 2535, 375},  "9.75 bold");
     row("Command3", "QPushButton",           "Frame2", u"Calc&ola rapporto"_s,                        {3960, 1920, 1815, 375}, "8.25 bold");
     row("Command4", "QPushButton",           "Frame2", u"Ca&ncella"_s,                                {1440, 1920, 1815, 375},  "8.25 bold");
     row("Label6",   "corvessa::FittedLabel", "Frame2", u"Inserire il peso del trattore in Kg"_s,      {240, 360, 2895, 255},   "8.25 bold");
@@ -194,8 +194,22 @@ void tst_Form1::layout() {
             QWidget* window = control->window();
             const QImage drawn = window->grab().toImage();
             const QPoint corner = control->mapTo(window, QPoint(1, 1));
-            QCOMPARE(drawn.pixelColor((QPointF(corner) * drawn.devicePixelRatio()).toPoint()),
-                     QApplication::palette().color(QPalette::Base));
+            // The field colour as it shows over the window: the windows11 style's light one is
+            // see-through.
+            const QColor field = QApplication::palette().color(QPalette::Base);
+            const QColor behind = QApplication::palette().color(QPalette::Window);
+            const auto channel = [&](int over, int under) {
+                return int(std::lround(field.alphaF() * over + (1 - field.alphaF()) * under));
+            };
+            const QColor fill(channel(field.red(), behind.red()),
+                              channel(field.green(), behind.green()),
+                              channel(field.blue(), behind.blue()));
+            const QColor drawnColour =
+                drawn.pixelColor((QPointF(corner) * drawn.devicePixelRatio()).toPoint());
+            QVERIFY2(std::abs(drawnColour.red() - fill.red()) <= 1 &&
+                         std::abs(drawnColour.green() - fill.green()) <= 1 &&
+                         std::abs(drawnColour.blue() - fill.blue()) <= 1,
+                     qPrintable(drawnColour.name() + u" instead of "_s + fill.name()));
         }
     }
 }

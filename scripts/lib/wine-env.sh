@@ -123,6 +123,18 @@ wine_set_colours() {
     wine_reg_add "$contrast" /v Flags /d 127
 }
 
+# The Windows the prefix's programs run on from now on, and whether its apps are dark, as the
+# Windows version and Settings > Personalisation > Colours say them: "win10" or "win11", and
+# "light" or "dark" (AppsUseLightTheme). Qt draws with the windows11 style on Windows 11 and
+# follows the dark setting there; on Windows 10 it keeps the light palette.
+wine_set_windows() {
+    wine_reg_add 'HKCU\Software\Wine' /v Version /d "$1"
+    local light=1
+    [ "$2" != dark ] || light=0
+    wine_reg_add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize' \
+        /v AppsUseLightTheme /t REG_DWORD /d "$light"
+}
+
 # A Unix path as a Windows path: wine sees the Unix root as drive Z:.
 wine_windows_path() {
     local path=${1//\//\\}

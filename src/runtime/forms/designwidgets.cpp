@@ -60,6 +60,29 @@ void FrameBox::paintEvent(QPaintEvent*) {
     painter.drawComplexControl(QStyle::CC_GroupBox, option);
 }
 
+TextBox::TextBox(QWidget* parent) : QLineEdit(parent) {
+    // Drawn again when the pointer comes and goes, as the style draws it otherwise then.
+    setAttribute(Qt::WA_Hover);
+}
+
+void TextBox::setEdges(const Edges& edges) {
+    if (edges != edges_) {
+        edges_ = edges;
+        update();
+    }
+}
+
+void TextBox::paintEvent(QPaintEvent* event) {
+    QLineEdit::paintEvent(event);
+    const State state = hasFocus() ? Focused : underMouse() ? UnderPointer : AtRest;
+    const QColor& edge = edges_[palette().currentColorGroup()][state];
+    if (edge.isValid()) {
+        QPainter painter(this);
+        painter.setPen(edge);
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}
+
 FittedLabel::FittedLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
 
 QFont FittedLabel::shownFont() const {

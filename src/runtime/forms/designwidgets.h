@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPalette>
 #include <QWidget>
 
@@ -53,6 +54,27 @@ class FrameBox : public QGroupBox {
 
   private:
     GroupColours captionColours_;
+};
+
+// A text box that can draw an edge of its own: where the style's edge does not stand out from the
+// window around it (3 : 1, what WCAG asks of an input's boundary), in the colour group and state
+// where it does not, so that an empty box is still found.
+class TextBox : public QLineEdit {
+    Q_OBJECT
+  public:
+    // The states a style draws a text box in: at rest, under the pointer, with the focus.
+    enum State { AtRest, UnderPointer, Focused, NStates };
+    // An edge colour for each colour group and state; an invalid one draws none.
+    using Edges = std::array<std::array<QColor, NStates>, QPalette::NColorGroups>;
+
+    explicit TextBox(QWidget* parent);
+    void setEdges(const Edges& edges);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    Edges edges_;
 };
 
 // A label of fixed size. A text too large for it at the designed font (a result with an exponent,

@@ -112,7 +112,7 @@ QWidget* CreateControl(const ControlDesign& item, QWidget* parent) {
         case ControlKind::Frame:
             return new FrameBox(item.caption.toString(), parent);
         case ControlKind::TextBox: {
-            auto* box = new QLineEdit(parent);
+            auto* box = new TextBox(parent);
             box->setAlignment(Qt::AlignCenter);
             return box;
         }

@@ -17,7 +17,7 @@ namespace corvessa {
 
 enum class ControlKind {
     Frame,         // FrameBox; its colour is the caption colour
-    TextBox,       // QLineEdit
+    TextBox,       // TextBox, a QLineEdit
     OptionButton,  // QRadioButton
     CheckBox,      // QCheckBox
     Button,        // QPushButton

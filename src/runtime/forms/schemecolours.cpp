@@ -61,43 +61,87 @@ void SetRole(QWidget* widget, QPalette::ColorRole role, const GroupColours& colo
     widget->setPalette(palette);
 }
 
-// What a text box is really filled with, in each group: the palette's field colour, or, under an
-// application style sheet, which may fill it with a colour of its own, the commonest colour inside
-// its border as the style draws its panel in that group; where the style sheet leaves it
-// see-through, that is the window's colour behind it.
-GroupColours FieldFill(QWidget* box, const GroupColours& field, const GroupColours& window) {
-    // Read as a property: a Qt built without style sheets has none.
-    if (qApp->property("styleSheet").toString().isEmpty()) {
-        return field;
-    }
-    GroupColours fill = field;
+// How a style draws a text box, in each group and in each state it draws one in (at rest, under the
+// pointer, with the focus): what it fills it with, and how much its edge stands out from the window
+// around it. A style may fill it otherwise than the palette's field colour (the windows11 style
+// lightens it under the pointer, an application style sheet may give it a colour of its own, or
+// leave it see-through, showing the window behind it), and may draw its edge faintly, so both are
+// read from the panel as the style draws it over the window's colour: the fill as the commonest
+// colour along its middle row, the edge as the most any pixel of its outer three rows and columns
+// differs from the window.
+struct BoxLook {
+    QColor fill;
+    qreal edge = 1;
+};
+// A colour group's fills of a text box, one for each state it is drawn in.
+using GroupFills = std::array<std::vector<QColor>, QPalette::NColorGroups>;
+using BoxLooks = std::array<std::array<BoxLook, TextBox::NStates>, QPalette::NColorGroups>;
+
+BoxLooks DrawnBox(QWidget* box, const GroupColours& window) {
+    BoxLooks looks;
+    const QStyle::State states[TextBox::NStates] = {QStyle::State_None, QStyle::State_MouseOver,
+                                                    QStyle::State_HasFocus};
+    QImage drawn(box->size(), QImage::Format_RGB32);
+    const QRect inside = drawn.rect().adjusted(3, 3, -3, -3);
     for (const auto group : kGroups) {
-        QImage drawn(box->size(), QImage::Format_RGB32);
-        drawn.fill(window[group]);
-        // The panel as the text box draws it, in this group's colours and state.
-        QStyleOptionFrame panel;
-        panel.initFrom(box);
-        panel.palette.setCurrentColorGroup(group);
-        panel.state.setFlag(QStyle::State_Active, group == QPalette::Active);
-        panel.state.setFlag(QStyle::State_Enabled, group != QPalette::Disabled);
-        panel.state |= QStyle::State_Sunken;
-        panel.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &panel, box);
-        {
-            QPainter painter(&drawn);
-            box->style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, box);
-        }
-        QHash<QRgb, int> counts;
-        const QRect inside = drawn.rect().adjusted(4, 4, -4, -4);
-        for (int y = inside.top(); y <= inside.bottom(); ++y) {
-            for (int x = inside.left(); x <= inside.right(); ++x) {
-                ++counts[drawn.pixel(x, y)];
+        for (int state = 0; state < TextBox::NStates; ++state) {
+            drawn.fill(window[group]);
+            QStyleOptionFrame panel;
+            panel.initFrom(box);
+            panel.palette.setCurrentColorGroup(group);
+            panel.state &= ~(QStyle::State_MouseOver | QStyle::State_HasFocus);
+            panel.state |= states[state] | QStyle::State_Sunken;
+            panel.state.setFlag(QStyle::State_Active, group == QPalette::Active);
+            panel.state.setFlag(QStyle::State_Enabled, group != QPalette::Disabled);
+            panel.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &panel, box);
+            {
+                QPainter painter(&drawn);
+                box->style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, box);
+            }
+            BoxLook& look = looks[group][state];
+            QHash<QRgb, int> counts;
+            const int middle = drawn.height() / 2;
+            for (int x = 4; x < drawn.width() - 4; ++x) {
+                ++counts[drawn.pixel(x, middle)];
+            }
+            look.fill = counts.isEmpty()
+                            ? window[group]
+                            : QColor(std::max_element(counts.cbegin(), counts.cend()).key());
+            for (int y = 0; y < drawn.height(); ++y) {
+                for (int x = 0; x < drawn.width(); ++x) {
+                    if (!inside.contains(x, y)) {
+                        look.edge = std::max(look.edge,
+                                             ContrastRatio(drawn.pixelColor(x, y), window[group]));
+                    }
+                }
             }
         }
-        if (!counts.isEmpty()) {
-            fill[group] = QColor(std::max_element(counts.cbegin(), counts.cend()).key());
+    }
+    return looks;
+}
+
+// `colour` as it shows drawn over `window`.
+QColor OverWindow(const QColor& colour, const QColor& window) {
+    const qreal alpha = colour.alphaF();
+    return QColor::fromRgbF(alpha * colour.redF() + (1 - alpha) * window.redF(),
+                            alpha * colour.greenF() + (1 - alpha) * window.greenF(),
+                            alpha * colour.blueF() + (1 - alpha) * window.blueF());
+}
+
+// The edge a text box draws where the style's is too faint: the colour between the window's and
+// its text's nearest the window that stands out from it at 3 : 1, at every depth.
+QColor EdgeColour(const QColor& window, const QColor& text) {
+    for (int step = 1; step <= 32; ++step) {
+        const qreal t = step / 32.0;
+        const QColor edge =
+            QColor::fromRgbF(window.redF() + t * (text.redF() - window.redF()),
+                             window.greenF() + t * (text.greenF() - window.greenF()),
+                             window.blueF() + t * (text.blueF() - window.blueF()));
+        if (ReachesAtEveryDepth(edge, window, kLineContrast)) {
+            return edge;
         }
     }
-    return fill;
+    return text;
 }
 
 // `colour` as a display with `bits` bits a channel (red, green, blue; at least four) draws it: each
@@ -161,31 +205,58 @@ class DesignColours : public QObject {
         // colours it was last given.
         const QPalette& scheme = Control<QWidget>(window_, "client")->palette();
         const GroupColours window = ColoursOf(scheme, QPalette::Window);
-        const GroupColours field = ColoursOf(scheme, QPalette::Base);
+        // A style may give the field a see-through colour (the windows11 style's light fields): it
+        // is drawn over the window, and read as what shows.
+        GroupColours field = ColoursOf(scheme, QPalette::Base);
+        for (const auto group : kGroups) {
+            field[group] = OverWindow(field[group], window[group]);
+        }
         std::vector<std::pair<LineWidget*, GroupColours>> lines;
         for (const Item& item : items_) {
             QWidget* control = item.control;
-            // In each group, the designed colour made readable on `background`, or the scheme's
-            // `role`.
-            const auto readable = [&](const GroupColours& background, QPalette::ColorRole role) {
+            // In each group, the designed colour made readable on each of `backgrounds` (the fills
+            // a text box is drawn with in each state), or the
+            // scheme's `role`.
+            const auto readableOnEach = [&](const GroupFills& backgrounds,
+                                            QPalette::ColorRole role) {
                 GroupColours colours = ColoursOf(scheme, role);
                 if (highContrast || !item.designed.isValid()) {
                     return colours;
                 }
                 for (const auto group : kGroups) {
-                    colours[group] = ReadableColour(item.designed, background[group], kTextContrast,
-                                                    colours[group]);
+                    colours[group] = ReadableColour(item.designed, backgrounds[group],
+                                                    kTextContrast, colours[group]);
                 }
                 return colours;
             };
+            const auto readable = [&](const GroupColours& background, QPalette::ColorRole role) {
+                GroupFills backgrounds;
+                for (const auto group : kGroups) {
+                    backgrounds[group] = {background[group]};
+                }
+                return readableOnEach(backgrounds, role);
+            };
             switch (item.kind) {
-                case ControlKind::TextBox:
+                case ControlKind::TextBox: {
                     // Given as the field's own, the field colour is what every style fills the
                     // field with; left to it, a Windows visual style may paint its own instead.
                     SetRole(control, QPalette::Base, field);
-                    SetRole(control, QPalette::Text,
-                            readable(FieldFill(control, field, window), QPalette::Text));
+                    const BoxLooks looks = DrawnBox(control, window);
+                    GroupFills fills;
+                    TextBox::Edges edges;
+                    for (const auto group : kGroups) {
+                        for (int state = 0; state < TextBox::NStates; ++state) {
+                            fills[group].push_back(looks[group][state].fill);
+                            if (looks[group][state].edge < kLineContrast) {
+                                edges[group][state] = EdgeColour(
+                                    window[group], scheme.color(group, QPalette::WindowText));
+                            }
+                        }
+                    }
+                    SetRole(control, QPalette::Text, readableOnEach(fills, QPalette::Text));
+                    static_cast<TextBox*>(control)->setEdges(edges);
                     break;
+                }
                 case ControlKind::ResultLabel: {
                     // Filled with the field colour, as the text boxes are. Its palette says so too,
                     // for what reads colours from there.
@@ -265,7 +336,17 @@ bool ReachesAtEveryDepth(const QColor& colour, const QColor& background, qreal m
 
 QColor ReadableColour(const QColor& designed, const QColor& background, qreal minimum,
                       const QColor& schemeColour) {
-    if (ReachesAtEveryDepth(designed, background, minimum)) {
+    return ReadableColour(designed, std::span<const QColor>(&background, 1), minimum, schemeColour);
+}
+
+QColor ReadableColour(const QColor& designed, std::span<const QColor> backgrounds, qreal minimum,
+                      const QColor& schemeColour) {
+    const auto reads = [&](const QColor& colour) {
+        return std::all_of(backgrounds.begin(), backgrounds.end(), [&](const QColor& background) {
+            return ReachesAtEveryDepth(colour, background, minimum);
+        });
+    };
+    if (reads(designed)) {
         return designed;
     }
     int hue = 0;
@@ -284,7 +365,7 @@ QColor ReadableColour(const QColor& designed, const QColor& background, qreal mi
                 continue;
             }
             const QColor shade = QColor(QColor::fromHsl(hue, saturation, candidate).rgb());
-            if (ReachesAtEveryDepth(shade, background, minimum)) {
+            if (reads(shade)) {
                 return shade;
             }
         }

@@ -29,6 +29,9 @@ bool ReachesAtEveryDepth(const QColor& colour, const QColor& background, qreal m
 // saturation at the nearest lightness that does; else `schemeColour`.
 QColor ReadableColour(const QColor& designed, const QColor& background, qreal minimum,
                       const QColor& schemeColour);
+// The same, readable on each of `backgrounds` (a field's fill at rest, under the pointer, focused).
+QColor ReadableColour(const QColor& designed, std::span<const QColor> backgrounds, qreal minimum,
+                      const QColor& schemeColour);
 
 // Draws the window's designed colours, as readable as the palette it is drawn with needs, and draws
 // them again whenever that palette changes (a scheme switched while the program runs). Called once,
