@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <vector>
 
 namespace corvessa {
@@ -81,13 +82,25 @@ BoxLooks DrawnBox(QWidget* box, const GroupColours& window) {
     BoxLooks looks;
     const QStyle::State states[TextBox::NStates] = {QStyle::State_None, QStyle::State_MouseOver,
                                                     QStyle::State_HasFocus};
-    QImage drawn(box->size(), QImage::Format_RGB32);
-    const QRect inside = drawn.rect().adjusted(3, 3, -3, -3);
-    for (const auto group : kGroups) {
+    // A box as tall as this one and no wider than needed: a style draws its fill and its edge the
+    // same whatever its width.
+    QImage drawn(
+        QSize(std::clamp(4 * box->height(), 16, std::max(16, box->width())), box->height()),
+        QImage::Format_RGB32);
+    constexpr int kEdge = 3;
+    // No control of the windows is ever disabled: a disabled box is taken as drawn as an inactive
+    // one is. Where the palette has the same colours for both, an inactive one as an active one.
+    const bool sameWhenInactive = box->palette().isEqual(QPalette::Active, QPalette::Inactive);
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        if (group == QPalette::Inactive && sameWhenInactive) {
+            looks[group] = looks[QPalette::Active];
+            continue;
+        }
         for (int state = 0; state < TextBox::NStates; ++state) {
             drawn.fill(window[group]);
             QStyleOptionFrame panel;
             panel.initFrom(box);
+            panel.rect = drawn.rect();
             panel.palette.setCurrentColorGroup(group);
             panel.state &= ~(QStyle::State_MouseOver | QStyle::State_HasFocus);
             panel.state |= states[state] | QStyle::State_Sunken;
@@ -101,22 +114,36 @@ BoxLooks DrawnBox(QWidget* box, const GroupColours& window) {
             BoxLook& look = looks[group][state];
             QHash<QRgb, int> counts;
             const int middle = drawn.height() / 2;
-            for (int x = 4; x < drawn.width() - 4; ++x) {
+            for (int x = kEdge + 1; x < drawn.width() - kEdge - 1; ++x) {
                 ++counts[drawn.pixel(x, middle)];
             }
             look.fill = counts.isEmpty()
                             ? window[group]
                             : QColor(std::max_element(counts.cbegin(), counts.cend()).key());
+            // Each colour of the edge once: a style draws it in a few.
+            std::vector<QRgb> edge;
+            const auto take = [&](int x, int y) {
+                const QRgb colour = drawn.pixel(x, y);
+                if (std::find(edge.begin(), edge.end(), colour) == edge.end()) {
+                    edge.push_back(colour);
+                }
+            };
             for (int y = 0; y < drawn.height(); ++y) {
+                const bool across = y < kEdge || y >= drawn.height() - kEdge;
                 for (int x = 0; x < drawn.width(); ++x) {
-                    if (!inside.contains(x, y)) {
-                        look.edge = std::max(look.edge,
-                                             ContrastRatio(drawn.pixelColor(x, y), window[group]));
+                    if (across || x < kEdge || x >= drawn.width() - kEdge) {
+                        take(x, y);
+                    } else {
+                        x = drawn.width() - kEdge - 1;  // over the inside, to the right edge
                     }
                 }
             }
+            for (const QRgb colour : edge) {
+                look.edge = std::max(look.edge, ContrastRatio(QColor(colour), window[group]));
+            }
         }
     }
+    looks[QPalette::Disabled] = looks[QPalette::Inactive];
     return looks;
 }
 
@@ -212,11 +239,11 @@ class DesignColours : public QObject {
             field[group] = OverWindow(field[group], window[group]);
         }
         std::vector<std::pair<LineWidget*, GroupColours>> lines;
+        std::map<int, BoxLooks> drawnBoxes;  // by height
         for (const Item& item : items_) {
             QWidget* control = item.control;
             // In each group, the designed colour made readable on each of `backgrounds` (the fills
-            // a text box is drawn with in each state), or the
-            // scheme's `role`.
+            // a text box is drawn with in each state), or the scheme's `role`.
             const auto readableOnEach = [&](const GroupFills& backgrounds,
                                             QPalette::ColorRole role) {
                 GroupColours colours = ColoursOf(scheme, role);
@@ -241,7 +268,14 @@ class DesignColours : public QObject {
                     // Given as the field's own, the field colour is what every style fills the
                     // field with; left to it, a Windows visual style may paint its own instead.
                     SetRole(control, QPalette::Base, field);
-                    const BoxLooks looks = DrawnBox(control, window);
+                    // Boxes of one height look alike where no style sheet may tell them apart
+                    // (read as a property: a Qt built without style sheets has none).
+                    const bool alike = qApp->property("styleSheet").toString().isEmpty();
+                    const auto seen = drawnBoxes.find(control->height());
+                    const BoxLooks looks = alike && seen != drawnBoxes.end()
+                                               ? seen->second
+                                               : DrawnBox(control, window);
+                    drawnBoxes.emplace(control->height(), looks);
                     GroupFills fills;
                     TextBox::Edges edges;
                     for (const auto group : kGroups) {
