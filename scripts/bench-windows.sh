@@ -2,11 +2,13 @@
 # Start-up and memory of the Windows build under wine against a bare Qt window built the same way
 # (the same mingw-w64, the same Qt for Windows). The probes' clock is not the benchmark's under
 # wine, so each run is timed until its process ends, right after the first paint: both figures
-# include wine's own start of a process. Not part of the test suite.
+# include wine's own start of a process. Not part of the test suite. It runs where the Windows
+# build's tools are (scripts/lib/windows-system.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+[ -n "${CORVESSA_WINDOWS_SYSTEM:-}" ] ||
+    exec scripts/lib/windows-system.sh "$PWD/scripts/bench-windows.sh" "$@"
 if [ "${1:-}" != --on-display ]; then
-    scripts/lib/install-deps.sh python3 g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 xvfb
     CORVESSA_QT_WINDOWS=$(scripts/lib/windows-qt.sh)
     export CORVESSA_QT_WINDOWS
     cmake --preset windows >/dev/null
