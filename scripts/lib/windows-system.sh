@@ -60,20 +60,24 @@ if [ ! -f "$system/.complete" ]; then
     ' "$here/quietly.sh" "$system" "${packages[@]}"
 fi
 
-binds=(--bind "$project" "$project" --bind /var/cache/corvessa /var/cache/corvessa)
+# The folders it sees, each at its own path, as the user sees them.
+folders=(/tmp /var/cache/corvessa "$project")
 if [ -n "${HOME:-}" ] && [ -d "$HOME" ]; then
-    binds+=(--bind "$HOME" "$HOME")
+    folders+=("$HOME")
 fi
 # A release's signing certificate and key, wherever the environment names them.
 for file in "${CORVESSA_SIGN_CERT:-}" "${CORVESSA_SIGN_KEY:-}"; do
     if [ -n "$file" ] && [ -f "$file" ]; then
-        folder=$(dirname "$(realpath "$file")")
-        binds+=(--ro-bind "$folder" "$folder")
+        folders+=("$(dirname "$(realpath "$file")")")
     fi
+done
+binds=()
+for folder in "${folders[@]}"; do
+    binds+=(--bind "$folder" "$folder")
 done
 # The machine's root is its own only for root: another user sees it as it is, read-only.
 root=(--ro-bind "$system" /)
 [ "$(id -u)" -ne 0 ] || root=(--bind "$system" /)
-exec bwrap "${root[@]}" --dev-bind /dev /dev --proc /proc --bind /tmp /tmp "${binds[@]}" \
+exec bwrap "${root[@]}" --dev-bind /dev /dev --proc /proc "${binds[@]}" \
     --ro-bind-try /etc/resolv.conf /etc/resolv.conf --chdir "$PWD" \
     --unshare-pid --die-with-parent --setenv CORVESSA_WINDOWS_SYSTEM trixie -- "$@"
