@@ -6,8 +6,9 @@
 # 12) it is a minimal Debian 13 system made from Debian's package registry once per machine and
 # kept in /var/cache/corvessa/debian13-HASH (HASH: of the package list, so that a changed list
 # makes a new one); the command runs in it as the user who started it, in a container of its own
-# (bubblewrap) that sees the machine's /tmp, /dev, the user's home folder, Corvessa's cache, the
-# project and a release's signing files, each at its own path, and ends with it.
+# (bubblewrap) that sees the system read-only, and the machine's /tmp, /dev, the user's home
+# folder, Corvessa's cache, the project and a release's signing files, each at its own path, and
+# ends with it.
 # Usage: windows-system.sh COMMAND [ARGUMENT ...]
 set -euo pipefail
 if [ $# -eq 0 ]; then
@@ -55,6 +56,8 @@ if [ ! -f "$system/.complete" ]; then
         rm -rf "$system.work" "$system"
         "$0" mmdebstrap --quiet --mode=root --variant=apt --include="$(IFS=,; echo "$*")" \
             trixie "$system.work"
+        # Where the machine'"'"'s cache is seen from inside.
+        mkdir -p "$system.work/var/cache/corvessa"
         touch "$system.work/.complete"
         mv "$system.work" "$system"
     ' "$here/quietly.sh" "$system" "${packages[@]}"
@@ -75,9 +78,21 @@ binds=()
 for folder in "${folders[@]}"; do
     binds+=(--bind "$folder" "$folder")
 done
-# The machine's root is its own only for root: another user sees it as it is, read-only.
-root=(--ro-bind "$system" /)
-[ "$(id -u)" -ne 0 ] || root=(--bind "$system" /)
+# The system's own folders, read-only for everyone; its root an empty folder of the container's
+# own, so that each folder above can be seen where it is on the machine.
+root=(--tmpfs /)
+for entry in "$system"/*; do
+    name=${entry##*/}
+    case $name in
+    # The container's own, or the machine's, or empty in a new system.
+    dev | proc | sys | tmp | run | home | root | mnt | media | srv | opt | boot) continue ;;
+    esac
+    if [ -L "$entry" ]; then
+        root+=(--symlink "$(readlink "$entry")" "/$name")
+    else
+        root+=(--ro-bind "$entry" "/$name")
+    fi
+done
 exec bwrap "${root[@]}" --dev-bind /dev /dev --proc /proc "${binds[@]}" \
     --ro-bind-try /etc/resolv.conf /etc/resolv.conf --chdir "$PWD" \
     --unshare-pid --die-with-parent --setenv CORVESSA_WINDOWS_SYSTEM trixie -- "$@"
