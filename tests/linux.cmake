@@ -102,7 +102,9 @@ if(XVFB)
              COMMAND ${PROJECT_SOURCE_DIR}/scripts/lib/with-display.sh -screen 0 1024x768x24 --
                      $<TARGET_FILE:tst_closing> destroyedByAnotherClientUnderItsMessageBox
                      destroyNoticeGoesOnToQt)
-    set_tests_properties(tst_closing_xcb PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=xcb)
+    # A function that waits for what never comes fails with its name, not at CTest's limit.
+    set_tests_properties(tst_closing_xcb PROPERTIES
+                         ENVIRONMENT "QT_QPA_PLATFORM=xcb;QTEST_FUNCTION_TIMEOUT=20000")
     # A display of 16 bits a pixel cuts every channel: the colours still read there.
     add_test(NAME tst_colours_16bit
              COMMAND ${PROJECT_SOURCE_DIR}/scripts/lib/with-display.sh -screen 0 1024x768x16 --
@@ -141,9 +143,13 @@ endif()
 find_program(ORCA orca)
 find_program(XDOTOOL xdotool)
 if(XVFB AND DBUS_RUN_SESSION AND ORCA AND XDOTOOL AND atspi_missing EQUAL 0)
+    # Orca, its D-Bus session and what it reads run in processes of their own
+    # (screenreader/apart.sh): the Orca of a user's own desktop, or of another run of the suite,
+    # goes on beside it. The X server starts outside them: it tells which display numbers are
+    # taken by the processes that hold them.
     add_test(NAME tst_screenreader_orca
-             COMMAND ${DBUS_RUN_SESSION} --
-                     ${PROJECT_SOURCE_DIR}/scripts/lib/with-display.sh -screen 0 1024x768x24 --
+             COMMAND ${PROJECT_SOURCE_DIR}/scripts/lib/with-display.sh -screen 0 1024x768x24 --
+                     ${CMAKE_CURRENT_SOURCE_DIR}/screenreader/apart.sh ${DBUS_RUN_SESSION} --
                      /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/screenreader/orca_hears.py
                      $<TARGET_FILE:corvessa>)
     set_tests_properties(tst_screenreader_orca PROPERTIES TIMEOUT 180)

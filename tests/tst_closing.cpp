@@ -109,7 +109,7 @@ void tst_Closing::closedUnderItsMessageBox() {
         QVERIFY(target);
         QCOMPARE(child<QLabel>(target, "Label4")->text(), u"0"_s);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(!target, Promptly());
+    WAIT_UNTIL(!target, "the window to close");
     QCOMPARE(OpenWindows().contains(window), false);
 }
 
@@ -149,13 +149,13 @@ void tst_Closing::destroyedByAnotherClientUnderItsMessageBox() {
         free(xcb_request_check(other,
                                xcb_destroy_window_checked(other, xcb_window_t(target->winId()))));
         xcb_disconnect(other);
-        QVERIFY(QTest::qWaitFor([&] { return notices.seen; }));
+        WAIT_UNTIL(notices.seen, "the X server's notice that the window was destroyed");
         QVERIFY(target);  // the handler that showed the box still runs
     });
     QTest::mouseClick(child<QPushButton>(main(), "Command1"), Qt::LeftButton);
     QCoreApplication::instance()->removeNativeEventFilter(&notices);
     // Closed like the close box closes it, once the box is answered; the converter stays.
-    QTRY_VERIFY_WITH_TIMEOUT(!target, Promptly());
+    WAIT_UNTIL(!target, "the window another client destroyed to close");
     QCOMPARE(OpenWindows(), QStringList{u"Form2"_s});
     QVERIFY(converter);
 #else
@@ -179,7 +179,7 @@ void tst_Closing::destroyNoticeGoesOnToQt() {
     QVERIFY2(!QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t",
                                                                       &notice, &result),
              "the notice was taken from Qt");
-    QTRY_VERIFY_WITH_TIMEOUT(!converter, Promptly());
+    WAIT_UNTIL(!converter, "the converter whose native window went to close");
 #else
     QSKIP("built without X11");
 #endif

@@ -34,7 +34,7 @@ class Listener:
                          "    orca.debug.debugFile.reconfigure(line_buffering=True)\n")
         environment = dict(os.environ, HOME=folder, LANG="C.UTF-8", LC_ALL="C.UTF-8")
         self.orca = subprocess.Popen(
-            ["orca", "--replace", "--debug-file=" + self.log, "-u", prefs],
+            ["orca", "--debug-file=" + self.log, "-u", prefs],
             env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.heard = 0
         self.folder = folder

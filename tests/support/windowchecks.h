@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <QWidget>
 
 // How long, in milliseconds, a test waits for what the windows do in answer to a click, a key or
@@ -11,6 +12,12 @@
 // wine a window is activated through wine's own processes. Enough for a loaded machine and no
 // more, so that a fault fails in about the time the behaviour takes, not after many long waits.
 int Promptly();
+
+// Waits until `done` holds, no longer than Promptly(), and else fails the test at once, saying
+// `what` it waited for. (QTRY_VERIFY waits three times as long before it fails, to tell when the
+// condition would have held.)
+#define WAIT_UNTIL(done, what) \
+    QVERIFY2(QTest::qWaitFor([&] { return bool(done); }, Promptly()), "waited for " what)
 
 // A control of `window` by its designed name; the test ends when there is none.
 template <typename T>

@@ -58,21 +58,32 @@ wait_for_text() {
     done
     fail "no window \"$1\" showed \"$2\"; open: $(window_text "$1")"
 }
+# The processes of this test's own wine prefix whose command line matches PATTERN: wine hands
+# WINEPREFIX to every program it starts, and another run's wine (another clone's tests, a
+# developer's own try) has another one.
+own_processes() {
+    local pid
+    for pid in $(pgrep -f -- "$1"); do
+        if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+            echo "$pid"
+        fi
+    done
+}
 # Waits until no process of the prefix runs a program whose path matches PATTERN.
 wait_until_ended() {
     local _
     for _ in $(seq 240); do
-        pgrep -f -- "$1" >/dev/null || return 0
+        [ -n "$(own_processes "$1")" ] || return 0
         sleep 0.25
     done
-    fail "still running after a minute: $1"
+    fail "still running after a minute in $WINEPREFIX: $1"
 }
 # Waits a little for a process of the prefix whose command line matches PATTERN to show, where it
 # has not come and gone already.
 wait_until_started() {
     local _
     for _ in $(seq 40); do
-        pgrep -f -- "$1" >/dev/null && return 0
+        [ -z "$(own_processes "$1")" ] || return 0
         sleep 0.05
     done
 }
