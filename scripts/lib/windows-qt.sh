@@ -62,6 +62,11 @@ for header in wintab.h pktdef.h; do
 done
 
 multiarch=$(gcc -print-multiarch)
+# Every time the build writes (rcc's times of the resources it compiles in, the linker's) is the
+# source's own, as Debian's packages are built: not the time of the run that first built this
+# cache, nor the commit that run was made from.
+SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l qtbase/debian/changelog -S Timestamp)
+export SOURCE_DATE_EPOCH
 # A cached Qt is taken as it is: any change to what is built or how (these flags, the features
 # below, the patches above) needs a new tag in cmake/windows-qt.txt, or machines that built the
 # old one keep using it. The DLLs come out the same wherever and whenever they are built: a source
