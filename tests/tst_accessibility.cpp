@@ -304,10 +304,12 @@ void tst_Accessibility::decorationIsPassedOver() {
     QWidget* about = open(u"frmAbout"_s);
     QVERIFY(about);
     for (QWidget* window : {static_cast<QWidget*>(main()), about}) {
-        // Every line is left out of the tree; asked for directly, it has no name to say.
+        // Every line, and the About picture, is left out of the tree; asked for directly, it has
+        // no name to say.
         const QStringList heard = Heard(Accessible(window));
         for (QWidget* control : window->findChildren<QWidget*>()) {
-            if (control->objectName().startsWith(u"Line"_s)) {
+            if (control->objectName().startsWith(u"Line"_s) ||
+                control->objectName() == u"picIcon"_s) {
                 QVERIFY2(!heard.contains(control->objectName()), qPrintable(control->objectName()));
                 QAccessibleInterface* line = Accessible(control);
                 QVERIFY(line->state().invisible);
@@ -325,10 +327,10 @@ void tst_Accessibility::decorationIsPassedOver() {
     QVERIFY(std::any_of(labelled.begin(), labelled.end(), [&](const auto& relation) {
         return relation.first->object() == child<QWidget>(main(), "Text1");
     }));
-    // The picture beside the title is named as the title is.
-    QAccessibleInterface* picture = Accessible(child<QLabel>(about, "picIcon"));
-    QCOMPARE(picture->role(), QAccessible::Graphic);
-    QCOMPARE(picture->text(QAccessible::Name), u"Corvessa"_s);
+    // The title is heard once, with the version: "Corvessa" is not said again for the picture.
+    QCOMPARE(Accessible(child<QLabel>(about, "lblTitle"))->text(QAccessible::Name),
+             u"Corvessa Versione 1.0"_s);
+    QCOMPARE(Accessible(child<QLabel>(about, "picIcon"))->role(), QAccessible::Graphic);
 }
 
 // A designed window is announced as a window, also where Qt described it before it was built, and

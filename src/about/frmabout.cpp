@@ -69,8 +69,10 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
     handlers->connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
     handlers->connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::cmdSysInfo_Click);
     Form_Load();
-    // A screen reader names the picture as the title beside it does.
-    picture->setAccessibleName(lblTitle->text());
+    // The title is heard with the version below it, as one sentence: where a dialog opens, Orca
+    // reads its labels of three words or more, and "Corvessa" and "Versione 1.0" alone would go
+    // unheard.
+    lblTitle->setAccessibleName(lblTitle->text() + u' ' + Control<QLabel>(this, "Label3")->text());
 }
 
 void frmAbout::Form_Load() {

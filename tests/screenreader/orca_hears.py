@@ -3,7 +3,7 @@
 # says is read from its debug output. Corvessa is used by keys as such a user uses it (Enter on the
 # focused button, an access key, a menu) and by the mouse; after each calculation Orca must have
 # said the result with what it is and its unit, and its flat review must read the number on the
-# result's line.
+# result's line; the About window is heard whole as it opens.
 # Usage (in a D-Bus session, on an X display): orca_hears.py PROGRAM
 import os
 import subprocess
@@ -62,6 +62,30 @@ class Listener:
             time.sleep(0.1)
         recent = " | ".join(self.said()[self.heard:])
         sys.exit(f"Orca did not say {words!r} ({what}) within {seconds} s; it said: {recent}")
+
+    def wait_for_all(self, parts, what, seconds=15):
+        """Waits until what Orca says after what it had said before holds each of PARTS, in
+        order, each once; ends the test, naming WHAT was waited for, when it does not."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            heard = " ".join(self.said()[self.heard:])
+            found = 0
+            for part in parts:
+                found = heard.find(part, found)
+                if found < 0:
+                    break
+                found += len(part)
+            if found >= 0:
+                for part in parts:
+                    if heard.count(part) != 1:
+                        sys.exit(f"Orca said {part!r} {heard.count(part)} times ({what}): {heard}")
+                self.skip_to_end()
+                return
+            if self.orca.poll() is not None:
+                sys.exit(f"Orca ended (status {self.orca.returncode}) while waiting for {what}")
+            time.sleep(0.1)
+        heard = " | ".join(self.said()[self.heard:])
+        sys.exit(f"Orca did not say {parts!r} ({what}) within {seconds} s; it said: {heard}")
 
     def skip_to_end(self):
         self.heard = len(self.said())
@@ -150,6 +174,17 @@ def main():
             type_text("100")
             keys("alt+c")
             listener.wait_for(KILOWATTS, "the converted power after Alt+C")
+
+            # The About window, opened the same way: heard whole, each text once, then its OK.
+            menu_item = control(window, Atspi.Role.MENU_ITEM, "Informazioni")
+            Atspi.Action.do_action(menu_item, 0)
+            window_named("Informazioni su Corvessa", program)
+            listener.wait_for_all(["Informazioni su Corvessa", "Corvessa Versione 1.0",
+                                   "Programma che permette di calcolare i cavalli",
+                                   "Ideato e programmato da Morvakel",
+                                   "Supportato dai seguenti Sistemi Operativi:",
+                                   "Windows (95, 98, ME, NT, 2000, XP, Server 2003)", "OK"],
+                                  "the About window as it opens")
         finally:
             if program is not None:
                 program.terminate()

@@ -11,9 +11,15 @@
 namespace corvessa {
 namespace {
 
-// Mark a result field and a designed window.
+// Mark a result field, a decoration and a designed window.
 constexpr char kResultProperty[] = "corvessaResult";
+constexpr char kDecorationProperty[] = "corvessaDecoration";
 constexpr char kDesignedProperty[] = "corvessaDesigned";
+
+bool IsDecoration(const QWidget* widget) {
+    return qobject_cast<const LineWidget*>(widget) ||
+           widget->property(kDecorationProperty).toBool();
+}
 
 // Qt 6.8 hands an announcement to each platform's screen readers in their own terms: a UI
 // Automation notification on Windows (NVDA and Narrator speak it from the program in front, and
@@ -118,11 +124,14 @@ class ResultField : public QAccessibleWidget, public QAccessibleTextInterface {
     QString shown() const { return label()->text(); }
 };
 
-// A line drawn for the eye: nothing to hear. Its container leaves it out; asked for directly, it
-// is an invisible separator without a name (Qt would name it after the frame it is in).
+// A line or a picture drawn for the eye: nothing to hear. Its container leaves it out; asked for
+// directly, it is invisible and has no name (Qt would name a line after the frame it is in).
 class Decoration : public QAccessibleWidget {
   public:
-    explicit Decoration(QWidget* line) : QAccessibleWidget(line, QAccessible::Separator) {}
+    explicit Decoration(QWidget* decoration)
+        : QAccessibleWidget(decoration, qobject_cast<LineWidget*>(decoration)
+                                            ? QAccessible::Separator
+                                            : QAccessible::Graphic) {}
 
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
@@ -132,19 +141,20 @@ class Decoration : public QAccessibleWidget {
     QString text(QAccessible::Text) const override { return {}; }
 };
 
-// The controls a container holds, without its lines.
+// The controls a container holds, without its decorations.
 QList<QWidget*> Parts(const QWidget* container) {
     QList<QWidget*> parts;
     for (QObject* object : container->children()) {
         auto* part = qobject_cast<QWidget*>(object);
-        if (part && !part->isWindow() && !qobject_cast<LineWidget*>(part)) {
+        if (part && !part->isWindow() && !IsDecoration(part)) {
             parts << part;
         }
     }
     return parts;
 }
 
-// A window's client area or a frame, whose children a listener hears: its controls, not its lines.
+// A window's client area or a frame, whose children a listener hears: its controls, not its
+// decorations.
 // A frame is a grouping named by its caption that labels what it holds, as Qt has a group box be.
 class Container : public QAccessibleWidget {
   public:
@@ -207,7 +217,7 @@ QAccessibleInterface* Describe(const QString& className, QObject* object) {
     if (widget->property(kResultProperty).toBool()) {
         return new ResultField(static_cast<FittedLabel*>(widget));
     }
-    if (qobject_cast<LineWidget*>(widget)) {
+    if (IsDecoration(widget)) {
         return new Decoration(widget);
     }
 #if !CORVESSA_ANNOUNCEMENTS
@@ -251,6 +261,10 @@ void DescribeDesignedWindow(QWidget* window) {
 
 void MarkAsResult(FittedLabel* result) {
     result->setProperty(kResultProperty, true);
+}
+
+void MarkAsDecoration(QWidget* decoration) {
+    decoration->setProperty(kDecorationProperty, true);
 }
 
 void DescribeResult(QLabel* result, QLabel* label, const QString& unit) {

@@ -19,6 +19,10 @@ void DescribeDesignedWindow(QWidget* window);
 // `result`, just made, shows computed numbers: read-only text for assistive technology.
 void MarkAsResult(FittedLabel* result);
 
+// `decoration` is drawn for the eye alone (a line, a picture beside a title): a listener hears
+// nothing of it.
+void MarkAsDecoration(QWidget* decoration);
+
 // `result` shows a computed number: `label` says what it is, `unit` what it is counted in.
 void DescribeResult(QLabel* result, QLabel* label, const QString& unit);
 

@@ -145,8 +145,12 @@ QWidget* CreateControl(const ControlDesign& item, QWidget* parent) {
         }
         case ControlKind::Line:
             return new LineWidget(parent);
-        case ControlKind::Picture:
-            return new QLabel(parent);
+        case ControlKind::Picture: {
+            // A picture beside a caption, for the eye: a listener hears the caption.
+            auto* picture = new QLabel(parent);
+            MarkAsDecoration(picture);
+            return picture;
+        }
     }
     return nullptr;
 }
