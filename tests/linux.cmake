@@ -156,3 +156,16 @@ if(XVFB AND DBUS_RUN_SESSION AND ORCA AND XDOTOOL AND atspi_missing EQUAL 0)
 elseif(CORVESSA_REQUIRE_X11_TESTS)
     message(FATAL_ERROR "The Orca test needs Orca and xdotool (orca xdotool)")
 endif()
+
+# Where the focus goes after a message, under a window manager that passes over tool windows.
+find_program(OPENBOX openbox)
+if(XVFB AND DBUS_RUN_SESSION AND OPENBOX AND XDOTOOL AND atspi_missing EQUAL 0)
+    add_test(NAME tst_screenreader_focus
+             COMMAND ${DBUS_RUN_SESSION} --
+                     ${PROJECT_SOURCE_DIR}/scripts/lib/with-display.sh -screen 0 1024x768x24 --
+                     /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/screenreader/focus_returns.py
+                     $<TARGET_FILE:corvessa>)
+    set_tests_properties(tst_screenreader_focus PROPERTIES TIMEOUT 120)
+elseif(CORVESSA_REQUIRE_X11_TESTS)
+    message(FATAL_ERROR "The focus test needs openbox and xdotool (openbox xdotool)")
+endif()
