@@ -15,6 +15,9 @@
 
 #include <xcb/xcb.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <memory>
 
@@ -36,6 +39,8 @@ class tst_NoDisplay : public QObject {
     void screens_data();
     void screens();
     void passesOnHeldMessagesOnceAsLogged();
+    void vncServerOnATakenPort();
+    void namedToTheDesktop_data();
     void namedToTheDesktop();
 };
 
@@ -166,6 +171,25 @@ void tst_NoDisplay::saysSoAndEnds_data() {
         << u"corvessa: la piattaforma grafica \"nonesuch\" richiesta da -platform non è "
            u"installata"_s
         << u"Available platform plugins are: "_s << false;
+    // A list of platforms that names none: Qt tries a platform without a name.
+    QTest::newRow("a platform list of separators alone")
+        << QStringList{u"DISPLAY=:99"_s, u"QT_QPA_PLATFORM=;;"_s} << none
+        << u"corvessa: QT_QPA_PLATFORM (\";;\") non nomina nessuna piattaforma grafica"_s
+        << u"no Qt platform plugin could be initialized"_s << false;
+    QTest::newRow("a platform of options alone")
+        << QStringList{u"DISPLAY=:99"_s, u"QT_QPA_PLATFORM=:"_s} << none
+        << u"corvessa: QT_QPA_PLATFORM (\":\") non nomina nessuna piattaforma grafica"_s
+        << u"no Qt platform plugin could be initialized"_s << false;
+    QTest::newRow("-platform of a separator")
+        << QStringList{u"DISPLAY=:99"_s} << QStringList{u"-platform"_s, u";"_s}
+        << u"corvessa: -platform (\";\") non nomina nessuna piattaforma grafica"_s
+        << u"no Qt platform plugin could be initialized"_s << false;
+    // A platform that takes the window and shows it to no one.
+    QTest::newRow("a platform of Vulkan surfaces alone")
+        << QStringList{u"QT_QPA_PLATFORM=vkkhrdisplay"_s} << none
+        << u"corvessa: la piattaforma grafica \"vkkhrdisplay\" richiesta da QT_QPA_PLATFORM non "
+           u"può mostrare le finestre del programma: mostra soltanto superfici Vulkan"_s
+        << u"only supports QWindow with surfaceType == VulkanSurface"_s << false;
     // A platform that starts but finds no screen: a file that is no frame buffer.
     QTest::newRow("no screen")
         << QStringList{u"QT_QPA_PLATFORM=linuxfb:fb=/dev/null"_s} << none
@@ -651,20 +675,64 @@ QByteArray ClassOfWindowTitled(xcb_connection_t* connection, const QByteArray& t
 
 }  // namespace
 
-// The program's windows carry its name to the desktop: the X11 class by which a window manager
-// and a task bar group its windows and find its icon.
+// The VNC platform whose server cannot open its port, which another program listens on: no one
+// could reach the window, and the program says so and ends.
+void tst_NoDisplay::vncServerOnATakenPort() {
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    QVERIFY(listener >= 0);
+    const auto close = qScopeGuard([&] { ::close(listener); });
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    socklen_t length = sizeof(address);
+    QVERIFY(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0);
+    QVERIFY(listen(listener, 1) == 0);
+    QVERIFY(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0);
+    const QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    QProcess program;
+    program.setProcessEnvironment(StartEnvironment(
+        runtime.path(), {u"QT_QPA_PLATFORM=vnc:port=%1"_s.arg(ntohs(address.sin_port))}));
+    program.start(qEnvironmentVariable("CORVESSA_PROGRAM"), {});
+    QString after;
+    const QString unlike =
+        Unlike(program,
+               u"corvessa: la piattaforma grafica \"vnc\" richiesta da "
+               u"QT_QPA_PLATFORM non può ricevere connessioni: il suo server VNC "
+               u"non ha potuto aprire la porta"_s,
+               &after);
+    QVERIFY2(unlike.isEmpty(), qPrintable(unlike));
+    QVERIFY2(after.contains(u"QVncServer could not connect"_s), qPrintable(after));
+}
+
+void tst_NoDisplay::namedToTheDesktop_data() {
+    QTest::addColumn<QString>("startedAs");  // the name the program is started by; empty: its own
+    QTest::newRow("its own name") << QString();
+    QTest::newRow("a link of another name") << u"trattore"_s;
+}
+
+// The program's windows carry its name to the desktop, whatever name it was started by: the X11
+// class by which a window manager and a task bar group its windows and match them to the desktop
+// entry (its StartupWMClass) for their name and icon.
 void tst_NoDisplay::namedToTheDesktop() {
+    QFETCH(QString, startedAs);
     if (qEnvironmentVariableIsEmpty("CORVESSA_XVFB")) {
         QSKIP("needs Xvfb, which the build did not find");
     }
     const QTemporaryDir runtime;
     QVERIFY(runtime.isValid());
+    QString started = qEnvironmentVariable("CORVESSA_PROGRAM");
+    if (!startedAs.isEmpty()) {
+        const QString link = runtime.filePath(startedAs);
+        QVERIFY(QFile::link(started, link));
+        started = link;
+    }
     const XServer server({u"-screen"_s, u"0"_s, u"1024x768x24"_s});
     QVERIFY2(!server.display().isEmpty(), "the private X server did not start");
     QProcess program;
     program.setProcessEnvironment(StartEnvironment(
         runtime.path(), {u"DISPLAY="_s + server.display(), u"QT_QPA_PLATFORM=xcb"_s}));
-    program.start(qEnvironmentVariable("CORVESSA_PROGRAM"), {});
+    program.start(started, {});
     const auto stop = qScopeGuard([&] {
         program.kill();
         program.waitForFinished();

@@ -13,6 +13,8 @@
 #include <QPluginLoader>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QWidget>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
@@ -212,6 +214,12 @@ QString StartFailureLine(const DisplaySettings& settings, const QStringList& qtM
     if (attempts.isEmpty()) {
         attempts = AttemptsExpected(settings);
     }
+    // A list of platforms that names none (";", ":"): Qt tries a platform without a name.
+    attempts.removeIf([](const Attempt& attempt) { return attempt.platform.isEmpty(); });
+    if (asked && attempts.isEmpty()) {
+        return u"corvessa: "_s + settings.platformFrom + u" (\""_s + settings.platform +
+               u"\") non nomina nessuna piattaforma grafica"_s;
+    }
     QStringList causes;
     QStringList displays;  // not opened by the platforms Qt chose by itself
     for (const Attempt& attempt : std::as_const(attempts)) {
@@ -257,6 +265,35 @@ QString UnusableScreenLine(const QString& platform, bool hasScreen, int depth) {
     return {};
 }
 
+QString UnreachableWindowLine(const QString& platform, const QString& askedBy, bool hasNativeWindow,
+                              const QStringList& qtMessages) {
+    const QString named = u"corvessa: la piattaforma grafica \""_s + platform + u'"' +
+                          (askedBy.isEmpty() ? QString() : u" richiesta da "_s + askedBy);
+    if (!hasNativeWindow) {
+        return named + u" non può mostrare le finestre del programma"_s;
+    }
+    // Platforms that start and take the window, but show it to no one, as Qt says of them.
+    struct Unseen {
+        QString platform;
+        QString qtSays;
+        QString cause;
+    };
+    static const Unseen kUnseen[] = {
+        {u"vnc"_s, u"QVncServer could not connect"_s,
+         u" non può ricevere connessioni: il suo server VNC non ha potuto aprire la porta"_s},
+        {u"vkkhrdisplay"_s, u"only supports QWindow with surfaceType == VulkanSurface"_s,
+         u" non può mostrare le finestre del programma: mostra soltanto superfici Vulkan"_s},
+    };
+    for (const Unseen& unseen : kUnseen) {
+        const bool said = std::any_of(qtMessages.cbegin(), qtMessages.cend(),
+                                      [&](const QString& m) { return m.contains(unseen.qtSays); });
+        if (platform == unseen.platform && said) {
+            return named + unseen.cause;
+        }
+    }
+    return {};
+}
+
 QMessageLogContext MissingDisplayReport::ContextOf(const HeldMessage& message) {
     const auto text = [](const QByteArray& bytes) {
         return bytes.isNull() ? nullptr : bytes.constData();
@@ -290,6 +327,20 @@ void MissingDisplayReport::requireUsableScreen() {
         return;
     }
     ReportAndExit(line, HeldLines());
+}
+
+void MissingDisplayReport::requireReachableWindow(const QWidget* window) {
+    // A platform may finish its start in a call it posted (the VNC server opens its port so).
+    QCoreApplication::sendPostedEvents();
+    const DisplaySettings settings = DisplaySettings::FromStart(arguments_);
+    const QWindow* shown = window->windowHandle();
+    const QString line =
+        UnreachableWindowLine(QGuiApplication::platformName(),
+                              settings.platform.isEmpty() ? QString() : settings.platformFrom,
+                              shown && shown->handle(), HeldLines());
+    if (!line.isEmpty()) {
+        ReportAndExit(line, HeldLines());
+    }
 }
 
 void MissingDisplayReport::ReportAndExit(const QString& line, const QStringList& qtLines) {

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+class QWidget;
+
 namespace corvessa {
 
 // What the program's start tells Qt about the display: each text empty where nothing says it.
@@ -49,6 +51,13 @@ QString StartFailureLine(const DisplaySettings& settings, const QStringList& qtM
 // can: it found no screen, or a screen with too few colours for Qt to paint on.
 QString UnusableScreenLine(const QString& platform, bool hasScreen, int depth);
 
+// The line that says why a platform that took the main window shows it to no one, or an empty text
+// where the window can be reached: the platform made no native window for it, or Qt said that it
+// cannot show it (vkkhrdisplay shows Vulkan surfaces alone) or that its VNC server could not open
+// its port. `askedBy` names what asked for the platform, empty where Qt chose it by itself.
+QString UnreachableWindowLine(const QString& platform, const QString& askedBy, bool hasNativeWindow,
+                              const QStringList& qtMessages);
+
 // From its construction until end(), the time it takes to construct the QApplication: where no
 // platform can start, the program ends with the report. Qt's other messages of that time are held
 // back until end(), so that a program that starts prints them as Qt would have.
@@ -62,6 +71,9 @@ class MissingDisplayReport {
     // Once the QApplication exists: ends the program with its report where the platform has no
     // screen it can paint on.
     void requireUsableScreen();
+    // Once the main window has been shown: ends the program with its report where no one can
+    // reach it.
+    void requireReachableWindow(const QWidget* window);
     void end();
 
   private:

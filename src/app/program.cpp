@@ -8,6 +8,9 @@
 
 #include <QApplication>
 
+#include <algorithm>
+#include <vector>
+
 namespace corvessa {
 
 int RunProgram(int argc, char* argv[], void (*mainWindowShown)(QWidget*), void (*readFonts)()) {
@@ -18,12 +21,23 @@ int RunProgram(int argc, char* argv[], void (*mainWindowShown)(QWidget*), void (
         arguments << QString::fromLocal8Bit(argv[i]);
     }
     MissingDisplayReport noDisplay(arguments);
-    QApplication app(argc, argv);
+    // The windows are the program's own on an X11 desktop whatever name it was started by (a link
+    // of another name): their instance name, which the desktop entry's StartupWMClass matches, is
+    // its name, as if given as -name before anything the user gives.
+    std::vector<char*> qtArguments(argv, argv + argc);
+    char name[] = "-name";
+    char instance[] = "corvessa";
+    qtArguments.insert(qtArguments.begin() + std::min(argc, 1), {name, instance});
+    int qtArgumentCount = int(qtArguments.size());
+    qtArguments.push_back(nullptr);
+    QApplication app(qtArgumentCount, qtArguments.data());
     noDisplay.requireUsableScreen();
-    noDisplay.end();
     SetUpApplication();
     fonts.wait();
     Form1* mainWindow = ShowForm1();
+    // What Qt said while it made the window stays held until it is known to be seen.
+    noDisplay.requireReachableWindow(mainWindow);
+    noDisplay.end();
     if (mainWindowShown) {
         mainWindowShown(mainWindow);
     }
