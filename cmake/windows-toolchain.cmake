@@ -13,11 +13,11 @@ set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES CORVESSA_BUILDING_QT CORVESSA_QT_WINDOWS)
 
 if(NOT CORVESSA_BUILDING_QT)
-    if(NOT CORVESSA_QT_WINDOWS)
-        include("${CMAKE_CURRENT_LIST_DIR}/windows-qt-folder.cmake")
-        set(CORVESSA_QT_WINDOWS "${CORVESSA_QT_WINDOWS_FOLDER}")
-    endif()
-    set(CORVESSA_QT_WINDOWS "${CORVESSA_QT_WINDOWS}" CACHE PATH "Qt for Windows (scripts/lib/windows-qt.sh)")
+    # Decided anew at every configure, so that a build folder follows a new tag of Qt for Windows
+    # (CORVESSA_QT_WINDOWS in the environment names another folder).
+    unset(CORVESSA_QT_WINDOWS CACHE)
+    include("${CMAKE_CURRENT_LIST_DIR}/windows-qt-folder.cmake")
+    set(CORVESSA_QT_WINDOWS "${CORVESSA_QT_WINDOWS_FOLDER}")
     if(NOT EXISTS "${CORVESSA_QT_WINDOWS}/.complete")
         message(FATAL_ERROR "Qt for Windows is not built in ${CORVESSA_QT_WINDOWS}. Build it once "
                             "with scripts/lib/windows-qt.sh (scripts/windows.sh does it too).")
