@@ -7,12 +7,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <signal.h>
 #include <sys/prctl.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 using namespace corvessa;
 using namespace Qt::StringLiterals;
@@ -57,6 +61,8 @@ class tst_PathSearch : public QObject {
     void systemRefusesToStartIt_data();
     void systemRefusesToStartIt();
     void startedToolIsOnItsOwn();
+    void waitForTheStartInterrupted();
+    void unreadableReportEndsTheWait();
 
   private:
     std::string root() const { return sandbox_->path().toStdString(); }
@@ -186,6 +192,63 @@ void tst_PathSearch::startedToolIsOnItsOwn() {
     QVERIFY(group > 0 && session > 0);
     QVERIFY(group != ::getpgrp());
     QVERIFY(session != ::getsid(0));
+}
+
+namespace {
+
+std::atomic<int> signalsCaught = 0;
+
+// The report pipe without close-on-exec: the tool keeps its end open while it runs, so that the
+// launcher waits for it as long as the tool runs.
+int PipeKeptByTheTool(int descriptors[2], int) {
+    return ::pipe2(descriptors, 0);
+}
+
+}  // namespace
+
+// A signal that comes while the launcher waits to hear whether the tool started (a timer's, a
+// child's) interrupts the wait, which goes on: the tool is reported started.
+void tst_PathSearch::waitForTheStartInterrupted() {
+    const std::string path = root() + "/bin/hardinfo";
+    WriteTool(path, "#!/bin/sh\nsleep 0.5\necho ran > \"$0.ran\"\n");
+    struct sigaction caught {};
+    caught.sa_handler = [](int) { ++signalsCaught; };  // no SA_RESTART: the wait is interrupted
+    struct sigaction previous {};
+    QCOMPARE(::sigaction(SIGALRM, &caught, &previous), 0);
+    const auto restore = qScopeGuard([&] {
+        const itimerval off{};
+        ::setitimer(ITIMER_REAL, &off, nullptr);
+        ::sigaction(SIGALRM, &previous, nullptr);
+    });
+    signalsCaught = 0;
+    const itimerval soon{{0, 100000}, {0, 100000}};  // every tenth of a second
+    QCOMPARE(::setitimer(ITIMER_REAL, &soon, nullptr), 0);
+    ProcessCalls calls;
+    calls.pipe2 = &PipeKeptByTheTool;
+    QVERIFY(LaunchProgram(path, calls));
+    QVERIFY2(signalsCaught > 0, "no signal came while the launcher waited");
+    QVERIFY(WaitForFile(path + ".ran"));
+}
+
+// A report that cannot be read ends the wait at once: the launcher does not take every error for
+// an interruption to retry.
+void tst_PathSearch::unreadableReportEndsTheWait() {
+    const std::string path = root() + "/bin/hardinfo";
+    WriteTool(path, kStandIn);
+    ProcessCalls calls;
+    // The end it reads from is closed before it reads.
+    calls.pipe2 = [](int descriptors[2], int flags) {
+        const int made = ::pipe2(descriptors, flags);
+        if (made == 0) {
+            ::close(descriptors[0]);
+        }
+        return made;
+    };
+    const auto result = std::make_shared<std::atomic<int>>(-1);
+    std::thread([path, calls, result] { *result = LaunchProgram(path, calls) ? 1 : 0; }).detach();
+    QVERIFY2(QTest::qWaitFor([&] { return *result >= 0; }, 5000),
+             "the launcher still waited for a report it could not read");
+    QCOMPARE(*result, 0);
 }
 
 QTEST_GUILESS_MAIN(tst_PathSearch)
