@@ -4,6 +4,8 @@
 // nothing else named after a frame or left without a name.
 #include "main_window/form1.h"
 #include "runtime/forms/accessibility.h"
+#include "runtime/forms/designwidgets.h"
+#include "runtime/forms/schemecolours.h"
 #include "support/menus.h"
 #include "support/windowtest.h"
 
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <algorithm>
@@ -95,6 +98,8 @@ class tst_Accessibility : public WindowTest {
     void results();
     void eachResultIsHeardOnce_data() { results_data(); }
     void eachResultIsHeardOnce();
+    void selectedPartOfAResult_data();
+    void selectedPartOfAResult();
     void decorationIsPassedOver();
     void designedWindowIsAWindowHoweverItIsMade();
 
@@ -281,6 +286,79 @@ void tst_Accessibility::eachResultIsHeardOnce() {
         sentences << name + u' ' + field->text() + u' ' + unit;
     }
     ExpectHeard(shown, sentences);
+}
+
+void tst_Accessibility::selectedPartOfAResult_data() {
+    QTest::addColumn<QPalette>("palette");
+    QTest::newRow("light") << QApplication::palette();
+    QPalette dark;
+    for (const auto role : {QPalette::Window, QPalette::Button}) {
+        dark.setColor(role, QColor(0x35, 0x35, 0x35));
+    }
+    dark.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        dark.setColor(role, Qt::white);
+    }
+    dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    QTest::newRow("dark") << dark;
+}
+
+// A result with part of it selected, as with the mouse: the characters outside the selection in
+// the result's colour on the field, those inside it in the selection's text colour on its fill.
+void tst_Accessibility::selectedPartOfAResult() {
+    QFETCH(QPalette, palette);
+    const QPalette saved = QApplication::palette();
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(saved); });
+    QApplication::setPalette(palette);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+    TypeInto(child<QLineEdit>(main(), "Text1"), u"1600"_s);
+    TypeInto(child<QLineEdit>(main(), "Text2"), u"2500"_s);
+    QTest::mouseClick(child<QPushButton>(main(), "Command1"), Qt::LeftButton);
+    auto* field = child<FittedLabel>(main(), "Label4");
+    QCOMPARE(field->text(), u"32.6620822676198"_s);
+    field->setSelection(2, 4);  // ".662", the characters from 2 up to 6
+    const QImage drawn = field->grab().toImage();
+    const QPalette& colours = field->palette();
+    const QColor text = colours.color(QPalette::WindowText);
+    const QColor selectedText = colours.color(QPalette::HighlightedText);
+    const QColor selection = colours.color(QPalette::Highlight);
+    const QColor fill = drawn.pixelColor(1, 1);
+    // The ink of `area` on `background`: the pixel that stands out most from it.
+    const auto inkOf = [&](const QRect& area, const QColor& background) {
+        QColor ink = background;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor pixel = drawn.pixelColor(x, y);
+                if (ContrastRatio(pixel, background) > ContrastRatio(ink, background)) {
+                    ink = pixel;
+                }
+            }
+        }
+        return ink;
+    };
+    // Ink of `colour`: it stands out at 3 : 1, and is nearer `colour` than `other`.
+    const auto drawnIn = [](const QColor& ink, const QColor& background, const QColor& colour,
+                            const QColor& other) {
+        const auto distance = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                   std::abs(a.blue() - b.blue());
+        };
+        return ContrastRatio(ink, background) >= 3 && distance(ink, colour) < distance(ink, other);
+    };
+    for (const auto& [start, end] : {std::pair(0, 2), std::pair(6, 8)}) {
+        const QColor ink = inkOf(field->fieldTextRect(start, end), fill);
+        QVERIFY2(drawnIn(ink, fill, text, selectedText),
+                 qPrintable(u"the unselected characters %1 to %2 are drawn in %3 on %4, not in %5"_s
+                                .arg(start)
+                                .arg(end)
+                                .arg(ink.name(), fill.name(), text.name())));
+    }
+    const QColor ink = inkOf(field->fieldTextRect(2, 6), selection);
+    QVERIFY2(drawnIn(ink, selection, selectedText, text),
+             qPrintable(u"the selected characters are drawn in %1 on %2, not in %3"_s.arg(
+                 ink.name(), selection.name(), selectedText.name())));
 }
 
 namespace {
