@@ -63,6 +63,7 @@ void tst_About::design() {
     QCOMPARE(about->windowIcon().availableSizes(), (QList<QSize>{{16, 16}, {32, 32}}));
     QCOMPARE(ClippedControls(about), QStringList());
     QCOMPARE(CaptionsNotDrawnBold(about).join(u"; "_s), QString());
+    QCOMPARE(CaptionsNotAtTopLeft(about).join(u"; "_s), QString());
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget()->objectName(), u"cmdSysInfo"_s);

@@ -93,6 +93,7 @@ void tst_Converters::design() {
     }
     QCOMPARE(ClippedControls(window), QStringList());
     QCOMPARE(CaptionsNotDrawnBold(window).join(u"; "_s), QString());
+    QCOMPARE(CaptionsNotAtTopLeft(window).join(u"; "_s), QString());
 }
 
 void tst_Converters::layout_data() {

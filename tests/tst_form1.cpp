@@ -228,6 +228,8 @@ void tst_Form1::desktopFontStaysTheApplicationFont() {
 
 void tst_Form1::nothingIsClipped() {
     QCOMPARE(ClippedControls(main()), QStringList());
+    // And each label's caption where the design has it, at its top left.
+    QCOMPARE(CaptionsNotAtTopLeft(main()).join(u"; "_s), QString());
     // The widest results still show whole.
     type("Text1", u"-1e200"_s);
     type("Text2", u"1e100"_s);

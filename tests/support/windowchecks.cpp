@@ -6,7 +6,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGroupBox>
+#include <QHash>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyleOptionGroupBox>
@@ -84,6 +87,65 @@ QWidget* ShownWindow(const QString& name) {
         }
     }
     return nullptr;
+}
+
+namespace {
+
+// The smallest rectangle that holds every pixel of `image` other than its commonest colour.
+QRect InkBounds(const QImage& image) {
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            ++counts[image.pixel(x, y)];
+        }
+    }
+    if (counts.isEmpty()) {
+        return {};
+    }
+    const QRgb background = std::max_element(counts.cbegin(), counts.cend()).key();
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != background) {
+                ink |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return ink;
+}
+
+}  // namespace
+
+QStringList CaptionsNotAtTopLeft(const QWidget* window) {
+    QStringList off;
+    for (auto* label : window->findChildren<corvessa::FittedLabel*>()) {
+        // Results, which are centred, are empty until a calculation.
+        if (label->text().isEmpty()) {
+            continue;
+        }
+        const QImage shown = label->grab().toImage();
+        const QRect drawn = InkBounds(shown);
+        QImage reference(shown.size(), QImage::Format_RGB32);
+        reference.setDevicePixelRatio(shown.devicePixelRatio());
+        reference.fill(Qt::white);
+        {
+            QPainter painter(&reference);
+            painter.setFont(label->shownFont());
+            painter.setPen(Qt::black);
+            painter.drawText(
+                label->contentsRect(),
+                Qt::AlignLeft | Qt::AlignTop | (label->wordWrap() ? Qt::TextWordWrap : 0),
+                label->text());
+        }
+        const QRect expected = InkBounds(reference);
+        // In device pixels, give or take one of them at any scale.
+        const QPoint by = drawn.topLeft() - expected.topLeft();
+        const int slack = int(std::ceil(shown.devicePixelRatio()));
+        if (std::abs(by.x()) > slack || std::abs(by.y()) > slack) {
+            off << u"%1: %2, %3 px off"_s.arg(label->objectName()).arg(by.x()).arg(by.y());
+        }
+    }
+    return off;
 }
 
 QStringList ClippedControls(const QWidget* window) {

@@ -47,6 +47,11 @@ QWidget* ShownWindow(const QString& name);
 // fit inside them, by object name.
 QStringList ClippedControls(const QWidget* window);
 
+// The captions of `window`'s designed labels that are not drawn where a caption at the label's top
+// left is (each label's caption, as the designs have it): their ink against that of the same
+// caption drawn there in the same font, by object name, with how far off it is.
+QStringList CaptionsNotAtTopLeft(const QWidget* window);
+
 // The controls whose caption is designed bold but is not drawn bold: it leaves hardly more ink on
 // the screen than the same caption drawn in the regular weight at the same size. Each with its
 // ink and the regular caption's.
