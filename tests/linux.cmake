@@ -26,8 +26,13 @@ find_program(PATCHELF patchelf)
 if(CORVESSA_REQUIRE_X11_TESTS AND (NOT XVFB OR NOT PATCHELF))
     message(FATAL_ERROR "The start tests need Xvfb and patchelf")
 endif()
+# And a Wayland compositor of its own, for what the windows tell a Wayland desktop.
+find_program(WESTON weston)
+if(CORVESSA_REQUIRE_X11_TESTS AND NOT WESTON)
+    message(FATAL_ERROR "The start tests need weston")
+endif()
 set_tests_properties(tst_nodisplay PROPERTIES ENVIRONMENT
-    "CORVESSA_PROGRAM=$<TARGET_FILE:corvessa>;CORVESSA_XVFB=${XVFB};CORVESSA_PATCHELF=${PATCHELF}")
+    "CORVESSA_PROGRAM=$<TARGET_FILE:corvessa>;CORVESSA_XVFB=${XVFB};CORVESSA_PATCHELF=${PATCHELF};CORVESSA_WESTON=${WESTON}")
 
 # Qt's classic Windows style draws a frame's caption in the colour its style option carries,
 # where Fusion, the style of the other runs, takes the palette's; and it lays out a check box's

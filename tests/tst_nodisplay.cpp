@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLibraryInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,6 +41,7 @@ class tst_NoDisplay : public QObject {
     void screens();
     void passesOnHeldMessagesOnceAsLogged();
     void vncServerOnATakenPort();
+    void namedToAWaylandDesktop();
     void namedToTheDesktop_data();
     void namedToTheDesktop();
 };
@@ -749,6 +751,63 @@ void tst_NoDisplay::namedToTheDesktop() {
                  10000),
              "the main window did not appear on the X server");
     QCOMPARE(shown, QByteArray("corvessa\0Corvessa\0", 18));
+}
+
+// Under Wayland the main window names the desktop entry as its app id, by which a dock matches it
+// to the entry's name and icon, as it says it to a compositor of the test's own (weston, headless).
+void tst_NoDisplay::namedToAWaylandDesktop() {
+    const QString weston = qEnvironmentVariable("CORVESSA_WESTON");
+    if (weston.isEmpty()) {
+        QSKIP("needs weston, which the build did not find");
+    }
+    QTemporaryDir runtime;  // only its owner may use it, as a Wayland runtime folder
+    QVERIFY(runtime.isValid());
+    QVERIFY(QFile::setPermissions(runtime.path(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString socket = runtime.filePath(u"corvessa-test"_s);
+    QProcess compositor;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
+    compositor.setProcessEnvironment(environment);
+    compositor.setStandardOutputFile(QProcess::nullDevice());
+    compositor.setStandardErrorFile(QProcess::nullDevice());
+    // Weston names its backends so since version 12, and by their files before.
+    for (const QString& backend : {u"headless"_s, u"headless-backend.so"_s}) {
+        compositor.start(
+            weston, {u"--backend="_s + backend, u"--socket=corvessa-test"_s, u"--idle-time=0"_s});
+        // Without an event loop here, a process's end is seen by waiting for it.
+        const auto up = [&] { return QFile::exists(socket) || compositor.waitForFinished(50); };
+        if (QTest::qWaitFor(up, 10000) && QFile::exists(socket)) {
+            break;
+        }
+        compositor.kill();
+        compositor.waitForFinished();
+    }
+    const auto stopCompositor = qScopeGuard([&] {
+        compositor.kill();
+        compositor.waitForFinished();
+    });
+    QVERIFY2(QFile::exists(socket), "weston did not start");
+    QProcess program;
+    program.setProcessEnvironment(StartEnvironment(
+        runtime.path(), {u"WAYLAND_DISPLAY=corvessa-test"_s, u"QT_QPA_PLATFORM=wayland"_s,
+                         u"WAYLAND_DEBUG=client"_s}));
+    program.start(qEnvironmentVariable("CORVESSA_PROGRAM"), {});
+    const auto stop = qScopeGuard([&] {
+        program.kill();
+        program.waitForFinished();
+    });
+    QByteArray said;
+    const auto named = [&] {
+        program.waitForReadyRead(100);  // no event loop reads it here
+        said += program.readAllStandardError();
+        return said.contains(".set_app_id(") || program.state() == QProcess::NotRunning;
+    };
+    QVERIFY2(QTest::qWaitFor(named, 10000), "the program named no app id to the compositor");
+    static const QRegularExpression appId(uR"re(xdg_toplevel@\d+\.set_app_id\("([^"]*)"\))re"_s);
+    const auto match = appId.match(QString::fromUtf8(said));
+    QVERIFY2(match.hasMatch(), said.right(2000).constData());
+    QCOMPARE(match.captured(1), u"it.morvakel.corvessa"_s);
 }
 
 QTEST_APPLESS_MAIN(tst_NoDisplay)
