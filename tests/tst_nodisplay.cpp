@@ -804,7 +804,8 @@ void tst_NoDisplay::namedToAWaylandDesktop() {
         return said.contains(".set_app_id(") || program.state() == QProcess::NotRunning;
     };
     QVERIFY2(QTest::qWaitFor(named, 10000), "the program named no app id to the compositor");
-    static const QRegularExpression appId(uR"re(xdg_toplevel@\d+\.set_app_id\("([^"]*)"\))re"_s);
+    // libwayland names an object "xdg_toplevel@15" before version 1.23, "xdg_toplevel#15" since.
+    static const QRegularExpression appId(uR"re(xdg_toplevel[@#]\d+\.set_app_id\("([^"]*)"\))re"_s);
     const auto match = appId.match(QString::fromUtf8(said));
     QVERIFY2(match.hasMatch(), said.right(2000).constData());
     QCOMPARE(match.captured(1), u"it.morvakel.corvessa"_s);
