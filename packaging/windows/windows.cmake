@@ -88,7 +88,7 @@ add_custom_target(corvessa_portable ALL DEPENDS ${CORVESSA_PORTABLE})
 # the uninstaller carry (filework/filework.h); its library is tested on its own. Static, so that
 # it needs no DLL of the folder it installs; stripped, as it ships.
 add_library(corvessa_filework_core STATIC windows/filework/filework.cpp
-            windows/filework/filework.h)
+            windows/filework/filework.h windows/filework/protocol.h)
 target_include_directories(corvessa_filework_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/windows/filework)
 target_compile_definitions(corvessa_filework_core PUBLIC UNICODE _UNICODE)
 target_link_libraries(corvessa_filework_core PUBLIC corvessa_options ole32 uuid shell32 bcrypt)
@@ -126,10 +126,13 @@ if(MAKENSIS)
     set(CORVESSA_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
     set(CORVESSA_SETUP_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/windows/setup)
     file(GLOB setup_sources CONFIGURE_DEPENDS ${CORVESSA_SETUP_SOURCES}/*.nsh)
-    # filework.exe's exit codes, as its header declares them, for the setup's scripts.
-    file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/windows/filework/filework.h exit_codes
-         REGEX "^ *kExit[A-Za-z]+ = [0-9]+,")
-    set(protocol "; filework.exe's exit codes, from filework/filework.h.\n")
+    # What the setup's scripts and filework.exe say to each other, as protocol.h declares it: the
+    # exit codes, the environment variables that carry paths, the commands' names.
+    set(protocol_header ${CMAKE_CURRENT_SOURCE_DIR}/windows/filework/protocol.h)
+    file(STRINGS ${protocol_header} exit_codes REGEX "^ *kExit[A-Za-z]+ = [0-9]+,")
+    file(STRINGS ${protocol_header} variables REGEX "// filework_env [A-Z]+$")
+    file(STRINGS ${protocol_header} commands REGEX "^ *{L\"[a-z-]+\", [0-9]+,")
+    set(protocol "; What the setup and filework.exe say to each other, from filework/protocol.h.\n")
     foreach(line IN LISTS exit_codes)
         string(REGEX REPLACE "^ *kExit([A-Za-z]+) = ([0-9]+),.*$" "\\1;\\2" code "${line}")
         list(GET code 0 name)
@@ -137,9 +140,25 @@ if(MAKENSIS)
         string(TOUPPER "${name}" name)
         string(APPEND protocol "!define FILEWORK_${name} ${value}\n")
     endforeach()
-    file(CONFIGURE OUTPUT windows/protocol.nsh CONTENT "${protocol}")
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-                 ${CMAKE_CURRENT_SOURCE_DIR}/windows/filework/filework.h)
+    foreach(line IN LISTS variables)
+        string(REGEX REPLACE "^.*L\"([A-Z_]+)\";.*filework_env ([A-Z]+)$" "\\2;\\1" variable
+               "${line}")
+        list(GET variable 0 name)
+        list(GET variable 1 value)
+        string(APPEND protocol "!define FILEWORK_ENV_${name} ${value}\n")
+    endforeach()
+    foreach(line IN LISTS commands)
+        string(REGEX REPLACE "^ *{L\"([a-z-]+)\", ([0-9]+),.*$" "\\1;\\2" command "${line}")
+        list(GET command 0 name)
+        list(GET command 1 words)
+        string(TOUPPER "${name}" define)
+        string(REPLACE "-" "_" define "${define}")
+        string(APPEND protocol "!define FILEWORK_COMMAND_${define} ${name}\n"
+                               "!define FILEWORK_WORDS_${define} ${words}\n")
+    endforeach()
+    string(APPEND protocol "!define FILEWORK_LINE_BREAK \"\${U+1F}\"\n")
+    file(CONFIGURE OUTPUT windows/protocol.nsh CONTENT "${protocol}" @ONLY)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${protocol_header})
     set(CORVESSA_PROTOCOL ${CMAKE_CURRENT_BINARY_DIR}/windows/protocol.nsh)
     configure_file(windows/corvessa.nsi.in windows/corvessa.nsi @ONLY)
     # Signing runs sign.sh from the folder makensis runs in: no path goes into the commands

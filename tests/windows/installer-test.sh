@@ -22,6 +22,8 @@ if [ ! -f "$setup" ] || [ ! -f "$portable" ]; then
     echo "installer test: no setup and zip in $build: build them first" >&2
     exit 1
 fi
+# A part stopped while a folder of its was made unchangeable (chattr +i) leaves it so.
+[ ! -d "$work" ] || chattr -R -i "$work" 2>/dev/null || true
 rm -rf "$work"
 mkdir -p "$work"
 trap 'wineserver -k 2>/dev/null || true' EXIT
@@ -259,17 +261,16 @@ part_running() {
 }
 
 # An older version with a file the newer one no longer ships, replaced by this one in the same
-# folder, then moved to a second folder (one installation, one entry left); an older setup over it
-# refused; a user's own files kept; a silent uninstall that leaves nothing of ours.
+# folder; a second folder refused while it is installed (an installation is not moved); an older
+# setup over it refused; a user's own files kept; a silent uninstall that leaves nothing of ours.
 part_updates() {
     local a
     # --- Updates. An older version, built from a stage of its own with a file this one no longer
-    # ships, is replaced in its folder; then the installation moves to a second folder.
+    # ships, is replaced in its folder; a second folder is refused and made nowhere.
     make_old_setup
 
     install_old_into_a "$work/prefix-update"
     a=$(folder_a)
-    b=$WINEPREFIX/drive_c/B
     [ "$(entry_value DisplayVersion)" = 0.9.0 ] || fail "0.9.0 not installed"
     [ "$(exit_code "$setup" /S)" = 0 ] || fail "the update failed"
     [ ! -e "$a/0.9.0" ] || fail "the update left the older version behind"
@@ -279,29 +280,24 @@ part_updates() {
         fail "entry after the update: $(entry)"
     pass "an update replaces the older version in its folder"
 
-    [ "$(exit_code "$setup" /S '/D=C:\B')" = 0 ] || fail "installing into a second folder failed"
-    [ "$(cd "$a" && find . -mindepth 1)" = ./appunti.txt ] ||
-        fail "the first folder still holds: $(cd "$a" && find . -mindepth 1 | head)"
-    [ "$(whole_version "$b")" = "$version" ] || fail "not installed into the second folder"
-    [ "$(entry_value InstallLocation)" = 'C:\B' ] || fail "entry after moving: $(entry)"
-    [ "$(wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' 2>/dev/null |
-        tr -d '\r' | grep -ci 'corvessa')" = 1 ] || fail "more than one Add/Remove Programs entry"
-    pass "a second folder replaces the first installation"
+    before=$(listing "$a")
+    [ "$(exit_code "$setup" /S '/D=C:\Nuova\B')" = 2 ] || fail "a second folder was not refused"
+    [ ! -e "$WINEPREFIX/drive_c/Nuova" ] || fail "the refused second folder was made"
+    [ "$(listing "$a")" = "$before" ] && [ "$(entry_value InstallLocation)" = 'C:\A' ] ||
+        fail "a refused second folder changed the installation: $(entry)"
+    pass "a second folder is refused while the installation is in the first"
 
-    before=$(listing "$b")
     [ "$(exit_code "$old_setup" /S)" = 2 ] || fail "an older setup over a newer installation did not refuse"
-    [ "$(listing "$b")" = "$before" ] && [ "$(entry_value DisplayVersion)" = "$version" ] ||
+    [ "$(listing "$a")" = "$before" ] && [ "$(entry_value DisplayVersion)" = "$version" ] ||
         fail "an older setup changed the newer installation"
     pass "an older setup leaves a newer installation alone"
 
-    echo "mie note" >"$b/appunti.txt"
     # As the entry's QuietUninstallString runs it: in place, waited for.
-    [ "$(exit_code "$b/uninstall.exe" /S '_?=C:\B')" = 0 ] || fail "the silent uninstall failed"
+    [ "$(exit_code "$a/uninstall.exe" /S '_?=C:\A')" = 0 ] || fail "the silent uninstall failed"
     # Run in place, it leaves its own file to filework.exe, which removes it once it has ended.
     wait_until_ended 'filework\.exe'
-    [ "$(cd "$b" && find . -mindepth 1)" = ./appunti.txt ] ||
-        fail "the uninstall left: $(cd "$b" && find . -mindepth 1 | head)"
-    [ -f "$a/appunti.txt" ] || fail "the user's file in the first folder is gone"
+    [ "$(cd "$a" && find . -mindepth 1)" = ./appunti.txt ] ||
+        fail "the uninstall left: $(cd "$a" && find . -mindepth 1 | head)"
     [ ! -e "$(shortcut)" ] || fail "the Start menu entry was left behind"
     ! wine reg query "$key" >/dev/null 2>&1 || fail "the uninstall entry was left behind"
     pass "the uninstall removes what was installed and keeps the user's files"
@@ -499,12 +495,13 @@ part_lists() {
     close_all
 }
 
-# An installation of the setup of commit 8b14325 (no list of files) updated in place, and moved to
-# another folder.
+# An installation of the setup of commit 8b14325 (no list of files) updated in place; another
+# folder refused while it is there.
 part_legacy() {
     # --- The setup of commit 8b14325, which kept no list of files and whose uninstaller removes
-    # the entries wholesale: its installation updated in place, and moved to another folder. No
-    # file of it is left, the entries name the new folder, and its uninstaller is never run.
+    # the entries wholesale: its installation updated in place, also where a file of it cannot
+    # go, and another folder refused. No file of it is left for good, the entries name the
+    # folder, and its uninstaller is never run.
     local legacy=$work/legacy old_setup_file c program
     mkdir -p "$legacy/lists"
     cp -a "$new_stage" "$legacy/Corvessa"
@@ -516,14 +513,38 @@ part_legacy() {
         "$here/legacy/setup-8b14325.nsi.in" >"$legacy/setup.nsi"
     old_setup_file=$legacy/setup-0.8.0.exe
     makensis -V1 -NOCD -DVERSION=0.8.0 -DOUTFILE="$old_setup_file" -DLISTS="$legacy/lists" "$legacy/setup.nsi"
-    local where
-    for where in same other; do
+    local where code pf
+    for where in same other held; do
         wine_new_prefix "$work/prefix-$where"
         c=$WINEPREFIX/drive_c
         [ "$(exit_code "$old_setup_file" /S)" = 0 ] || fail "installing the setup of 8b14325 failed"
         [ -f "$c/Program Files/Corvessa/corvessa.exe" ] && [ ! -e "$c/Program Files/Corvessa/installed-files.txt" ] ||
             fail "the setup of 8b14325 did not install as it did"
         echo "mie note" >"$c/Program Files/Corvessa/appunti.txt"
+        pf=$c/Program\ Files/Corvessa
+        if [ "$where" = held ]; then
+            # A file of it that opens but cannot go (its folder cannot change): the update names
+            # the new version in the entry and keeps the file in its list, for the next
+            # uninstall to remove.
+            chattr +i "$pf/platforms"
+            code=$(exit_code "$setup" /S)
+            chattr -i "$pf/platforms"
+            [ "$code" = 3 ] || fail "the update leaving a file of 8b14325 exited $code"
+            [ "$(entry_value DisplayVersion)" = "$version" ] &&
+                [ "$(entry_value InstallLocation)" = 'C:\Program Files\Corvessa' ] ||
+                fail "after the update leaving a file: $(entry)"
+            grep -q '^file=.* platforms\\qwindows.dll' "$pf/installed-files.txt" ||
+                fail "the list does not name the file left: $(cat "$pf/installed-files.txt")"
+            # (_?= as the entry writes it, unquoted: wine would quote an argument with a blank.)
+            code=$(exit_code "$testhelper" run "$(entry_value QuietUninstallString)")
+            [ "$code" = 0 ] || fail "the uninstall after the update leaving a file exited $code"
+            wait_until_ended 'filework\.exe'
+            [ "$(cd "$pf" && find . -mindepth 1 | sort | xargs)" = ./appunti.txt ] && [ -z "$(entry)" ] ||
+                fail "the uninstall left $(cd "$pf" && find . -mindepth 1 | sort | xargs), entry: $(entry)"
+            pass "a file of 8b14325 that could not go is kept in the list, and the uninstall takes it"
+            close_all
+            continue
+        fi
         if [ "$where" = same ]; then
             [ "$(exit_code "$setup" /S)" = 0 ] || fail "the update in place failed"
             [ "$(entry_value InstallLocation)" = 'C:\Program Files\Corvessa' ] || fail "entry: $(entry)"
@@ -532,17 +553,22 @@ part_legacy() {
                 fail "after the update in place: $(cd "$c/Program Files/Corvessa" && find . -mindepth 1 -maxdepth 1 | sort | xargs)"
             program=$c/Program\ Files/Corvessa/$version
         else
-            [ "$(exit_code "$setup" /S '/D=C:\B')" = 0 ] || fail "the move to C:\\B failed"
-            [ "$(entry_value InstallLocation)" = 'C:\B' ] ||
-                fail "the move lost its entry: $(entry)"
-            [ "$(cd "$c/Program Files/Corvessa" && find . -mindepth 1)" = "./appunti.txt" ] ||
-                fail "the older folder still holds $(cd "$c/Program Files/Corvessa" && find . -mindepth 1 | head -n3 | xargs)"
-            program=$c/B/$version
+            local before
+            before=$(listing "$c/Program Files/Corvessa")
+            [ "$(exit_code "$setup" /S '/D=C:\B')" = 2 ] || fail "another folder was not refused"
+            [ ! -e "$c/B" ] && [ "$(listing "$c/Program Files/Corvessa")" = "$before" ] &&
+                [ "$(entry_value InstallLocation)" = 'C:\Program Files\Corvessa' ] ||
+                fail "refusing another folder changed the installation: $(entry)"
+            [ "$(entry_value DisplayVersion)" = 0.8.0 ] || fail "entry: $(entry)"
+            [ -f "$(shortcut)" ] || fail "the Start menu entry is gone ($where)"
+            pass "the installation of the setup of 8b14325 stays where it is: another folder refused"
+            close_all
+            continue
         fi
         [ -f "$(shortcut)" ] || fail "the Start menu entry is gone ($where)"
         [ "$(entry_value DisplayVersion)" = "$version" ] || fail "entry: $(entry)"
         cmp -s "$program/corvessa.exe" "$new_stage/corvessa.exe" || fail "the program is not there ($where)"
-        pass "the installation of the setup of 8b14325 replaced ($where folder), entries kept"
+        pass "the installation of the setup of 8b14325 replaced in its folder, entries kept"
         close_all
     done
 }
@@ -633,11 +659,16 @@ part_folders() {
     # (reg writes the value in the console's code page: "à" may come out as another character.)
     [[ "$(entry_value InstallLocation)" == 'C:\Programmi\Citt'?' di prova' ]] &&
         [ -f "$c/Programmi/Città di prova/$version/corvessa.exe" ] || fail "$raw installed elsewhere: $(entry)"
-    # "/D=..." as wine, like Windows' own quoting, writes an argument with a space.
+    # Another folder while it is installed is refused; once it is removed, "/D=..." as wine,
+    # like Windows' own quoting, writes an argument with a space.
+    [ "$(exit_code "$setup" /S '/D=C:\Prove due')" = 2 ] || fail "another folder was not refused"
+    [ ! -e "$c/Prove due" ] || fail "the refused folder was made"
+    raw="\"C:\\Programmi\\Città di prova\\uninstall.exe\" /S _?=C:\\Programmi\\Città di prova"
+    [ "$(exit_code "$testhelper" run "$raw")" = 0 ] || fail "$raw failed"
     [ "$(exit_code "$setup" /S '/D=C:\Prove due')" = 0 ] || fail "\"/D=C:\\Prove due\" failed"
     [ "$(entry_value InstallLocation)" = 'C:\Prove due' ] && [ -f "$c/Prove due/$version/corvessa.exe" ] ||
         fail "\"/D=C:\\Prove due\" installed elsewhere: $(entry)"
-    [ ! -e "$c/Programmi/Città di prova/$version/corvessa.exe" ] || fail "the first folder was not replaced"
+    [ ! -e "$c/Programmi/Città di prova/$version/corvessa.exe" ] || fail "the first folder was not removed"
     [ ! -e "$c/Program Files/Corvessa" ] || fail "installed into Program Files"
     raw="\"C:\\Prove due\\uninstall.exe\" /S _?=C:\\Prove due"
     [ "$(exit_code "$testhelper" run "$raw")" = 0 ] || fail "uninstalling failed"
@@ -734,9 +765,10 @@ part_ownership() {
     local slot
     for slot in "$version" Archivio; do
         mkdir -p "$a/~corvessa-setup"
-        printf '%s\r\n' format=2 kind=all "version=$version" "slot=$slot" 'from=C:\Vittima' \
-            "moved=$(sha256sum <"$c/Vittima/segreto.txt" | cut -d' ' -f1) 8 segreto.txt" \
-            'shortcut=C:\Vittima\importante.txt' >"$a/~corvessa-setup/journal.txt"
+        printf '%s\r\n' format=2 kind=all "version=$version" "slot=$slot" \
+            "old=$(sha256sum <"$c/Vittima/segreto.txt" | cut -d' ' -f1) 8 ..\Vittima\segreto.txt" \
+            "link=$(sha256sum <"$c/Vittima/importante.txt" | cut -d' ' -f1) 11 C:\Vittima\importante.lnk" \
+            >"$a/~corvessa-setup/journal.txt"
         before=$(listing "$a")
         code=$(exit_code "$setup" /S)
         [ "$code" = 2 ] || fail "the setup with a planted journal (slot $slot) exited $code"
@@ -794,12 +826,18 @@ part_ownership() {
     code=$(exit_code "$setup" /S /CurrentUser)
     [ "$code" = 2 ] || fail "a setup for the current user, its entry naming QtApp, exited $code"
     [ "$(listing "$c/QtApp")" = "$before" ] || fail "the entry's folder of another program changed"
-    # The same in the entry for all users: updated in place, or moved from, by an administrator.
+    # The same in the entry for all users, as an administrator's setup would update it. Installed
+    # elsewhere, the setup finds the Start menu entry of C:\A2, whose entry this one overwrote:
+    # not its own, it stays (exit 3, named).
     wine_reg_add "$key" /v InstallLocation /d 'C:\QtApp'
     code=$(exit_code "$setup" /S /AllUsers)
     [ "$code" = 2 ] || fail "a setup for all users, its entry naming QtApp, exited $code"
+    local a2_link
+    a2_link=$(sha256sum <"$(shortcut)")
     code=$(exit_code "$setup" /S /AllUsers '/D=C:\Nuova')
-    [ "$code" = 0 ] || fail "a setup for all users elsewhere, its entry naming QtApp, exited $code"
+    [ "$code" = 3 ] || fail "a setup for all users elsewhere, its entry naming QtApp, exited $code"
+    [ "$(whole_version "$c/Nuova")" = "$version" ] || fail "not installed into C:\\Nuova"
+    [ "$(sha256sum <"$(shortcut)")" = "$a2_link" ] || fail "C:\\A2's Start menu entry was replaced"
     [ "$(listing "$c/QtApp")" = "$before" ] || fail "the entry's folder of another program changed"
     pass "an entry that names another program's folder does not make it Corvessa's"
 
@@ -813,6 +851,128 @@ part_ownership() {
         fail "a setup for all users took a user's installation"
     [ "$(listing "$c/MiaCopia")" = "$before" ] || fail "the user's installation changed"
     pass "a setup for all users leaves a user's installation alone"
+    close_all
+}
+
+# Refusals that change nothing: a folder with a name Windows does not allow, another user's
+# installation, an entry whose folder ends in "\\" while the program runs from it.
+part_refusals() {
+    wine_new_prefix "$work/prefix"
+    local c=$WINEPREFIX/drive_c given a before code
+    # --- A name no folder may have, inside the path: no folder before it is made.
+    for given in 'C:\Nuova\LPT1\Corvessa' 'C:\Dati\COM1\x' 'C:\Prove \Corvessa'; do
+        code=$(exit_code "$setup" /S "/D=$given")
+        [ "$code" = 2 ] || fail "/D=$given exited $code"
+    done
+    for given in Nuova Dati 'Prove '; do
+        [ ! -e "$c/$given" ] || fail "a refused folder made C:\\$given"
+    done
+    pass "a device name or a trailing blank in the folder is refused, and no folder is made"
+
+    # --- Another user's installation for the current user, in a folder every user may write:
+    # refused for this user, whose own entry names nothing, and left as it is.
+    [ "$(exit_code "$setup" /S /CurrentUser '/D=C:\Condivisa\Corvessa')" = 0 ] ||
+        fail "the install for the current user failed"
+    sed -i 's/^user=S-[0-9-]*\r$/user=S-1-5-21-1000-2000-3000-1001\r/' "$c/Condivisa/Corvessa/installed-files.txt"
+    grep -q '^user=S-1-5-21-1000-2000-3000-1001' "$c/Condivisa/Corvessa/installed-files.txt" ||
+        fail "the list does not say whose the installation is"
+    wine reg delete "$user_key" /f >/dev/null 2>&1
+    before=$(listing "$c/Condivisa")
+    code=$(exit_code "$setup" /S /CurrentUser '/D=C:\Condivisa\Corvessa')
+    [ "$code" = 2 ] || fail "a setup over another user's installation exited $code"
+    code=$(exit_code "$c/Condivisa/Corvessa/uninstall.exe" /S '_?=C:\Condivisa\Corvessa')
+    [ "$code" = 2 ] || fail "an uninstall of another user's installation exited $code"
+    [ "$(listing "$c/Condivisa")" = "$before" ] || fail "another user's installation changed"
+    pass "another user's installation is neither updated nor removed"
+
+    # --- The entry's folder written with a trailing "\" while Corvessa runs from it: the
+    # setup sees it running there and changes nothing.
+    [ "$(exit_code "$setup" /S '/D=C:\A')" = 0 ] || fail "the install into C:\\A failed"
+    a=$(folder_a)
+    wine_reg_add "$key" /v InstallLocation /d 'C:\A\'
+    wine "$a/$version/corvessa.exe" &
+    wait_for_window "$title" >/dev/null
+    before=$(listing "$a")
+    code=$(exit_code "$setup" /S)
+    [ "$code" = 2 ] || fail "a setup over the program running from C:\\A\\ exited $code"
+    [ "$(listing "$a")" = "$before" ] || fail "files changed under the running program"
+    pass "an entry's folder ending in \"\\\" still finds the program that runs from it"
+    close_all
+}
+
+# What the setup owns, it proves: a list that is gone is still known, a user's own Start menu link
+# of the same name is kept.
+part_owned() {
+    wine_new_prefix "$work/prefix"
+    local c=$WINEPREFIX/drive_c a code
+    a=$(folder_a)
+    [ "$(exit_code "$setup" /S '/D=C:\A')" = 0 ] || fail "the install into C:\\A failed"
+
+    # --- The list deleted (by the user or a scanner): the uninstall still removes what it
+    # records, as the entry keeps it.
+    echo "mie note" >"$a/appunti.txt"
+    rm "$a/installed-files.txt"
+    code=$(exit_code "$a/uninstall.exe" /S '_?=C:\A')
+    [ "$code" = 0 ] || fail "the uninstall without its list exited $code"
+    wait_until_ended 'filework\.exe'
+    [ "$(cd "$a" && find . -mindepth 1)" = ./appunti.txt ] ||
+        fail "without its list the uninstall left: $(cd "$a" && find . -mindepth 1 | head -n3 | xargs)"
+    ! wine reg query "$key" >/dev/null 2>&1 || fail "the entry was left"
+    pass "a deleted list does not leave the installation behind"
+
+    # --- The user's own Start menu link to a portable copy, of the same name: kept by the setup
+    # (which says so) and by the uninstall.
+    local menu link_bytes
+    menu="$c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
+    mkdir -p "$menu"
+    wine "$testhelper" link 'C:\users\'"$(id -un)"'\AppData\Roaming\Microsoft\Windows\Start Menu\Programs\Corvessa.lnk' \
+        'C:\Portabile\corvessa.exe' --mia
+    [ -f "$menu/Corvessa.lnk" ] || fail "the user's link was not made"
+    link_bytes=$(sha256sum <"$menu/Corvessa.lnk")
+    code=$(exit_code "$setup" /S /CurrentUser)
+    [ "$code" = 3 ] || fail "the install beside the user's own link exited $code"
+    [ "$(sha256sum <"$menu/Corvessa.lnk")" = "$link_bytes" ] || fail "the setup replaced the user's link"
+    local folder
+    folder='C:\users\'$(id -un)'\AppData\Local\Programs\Corvessa'
+    code=$(exit_code "$(unix_path "$folder")/uninstall.exe" /S "_?=$folder")
+    [ "$code" = 0 ] || fail "the uninstall beside the user's own link exited $code"
+    wait_until_ended 'filework\.exe'
+    [ "$(sha256sum <"$menu/Corvessa.lnk" 2>/dev/null)" = "$link_bytes" ] ||
+        fail "the uninstall removed the user's link"
+    [ -z "$(find "$menu" -name '~*')" ] || fail "drafts left in the Start menu: $(find "$menu" -name '~*')"
+    pass "a user's own Start menu link of the same name stays"
+    close_all
+}
+
+# An uninstall that cannot finish, started as Explorer starts it (without _?=): the entry keeps a
+# command that works, and the message, whole, names what stayed.
+part_partial() {
+    wine_new_prefix "$work/prefix"
+    local a uninstaller icon page
+    a=$(folder_a)
+    [ "$(exit_code "$setup" /S '/D=C:\A')" = 0 ] || fail "the install into C:\\A failed"
+    chattr +i "$a/$version/platforms"
+    wine "$a/uninstall.exe" &
+    page=$(wait_for_window '^Disinstallazione di Corvessa' 60) && [ -n "$page" ] ||
+        fail "the uninstaller did not open"
+    wait_for_text Disinstallazione "^Rimozione da:$"
+    xdotool windowfocus --sync "$page" key Return  # Disinstalla
+    # Its message names the file that stayed, on a line of its own. OK on it, the window made last.
+    wait_for_text Disinstallazione '^C:.A.'"$version"'.platforms.qwindows\.dll: ' 60
+    local message
+    message=$(xdotool search --name '^Disinstallazione di Corvessa' | sort -n | tail -n1)
+    xdotool windowfocus --sync "$message" key Return
+    wait_for_text Disinstallazione "^Corvessa non è stato rimosso del tutto$"
+    ! window_text Disinstallazione | grep -q 'completata correttamente' ||
+        fail "the last page says the uninstall completed: $(window_text Disinstallazione)"
+    close_all
+    chattr -i "$a/$version/platforms"
+    uninstaller=$(entry_value UninstallString)
+    uninstaller=${uninstaller#\"}
+    [ -f "$(unix_path "${uninstaller%%\"*}")" ] || fail "the entry's uninstaller is gone: $(entry)"
+    icon=$(entry_value DisplayIcon)
+    [ -f "$(unix_path "${icon%,0}")" ] || fail "the entry's icon names a removed file: $(entry)"
+    pass "an uninstall that leaves a file says so whole, and keeps a working entry"
     close_all
 }
 
@@ -873,9 +1033,11 @@ part_outcomes() {
     expect_whole_in_a "$version"
     pass "what a stopped uninstall leaves does not make the folder another's"
 
-    # The uninstaller given the folder's short name (the installation moved there first).
+    # The uninstaller given the folder's short name (the installation made there anew).
+    [ "$(exit_code "$a/uninstall.exe" /S '_?=C:\A')" = 0 ] || fail "the uninstall from C:\\A failed"
+    wait_until_ended 'filework\.exe'
     local long_name='C:\Cartella di Corvessa'
-    [ "$(exit_code "$setup" /S "/D=$long_name")" = 0 ] || fail "the move to $long_name failed"
+    [ "$(exit_code "$setup" /S "/D=$long_name")" = 0 ] || fail "the install into $long_name failed"
     short=$(wine "$testhelper" short "$long_name" | tr -d '\r')
     [ -n "$short" ] && [ "$short" != "$long_name" ] || fail "no short name for $long_name"
     # One that the file system does not know (wine's short names are not Windows' ~1) names no
@@ -950,8 +1112,9 @@ part_lock() {
     cp "$setup" "$c/payload/uninstall.exe"
     cp "$steps" "$c/filework.exe"
     export CORVESSA_FILEWORK_STEPS=$work/steps CORVESSA_FILEWORK_PAUSE_AT=5
-    CORVESSA_SETUP_MUTEX=it.morvakel.corvessa.setup wine 'C:\filework.exe' install 'C:\answer.txt' \
-        'C:\A' 'C:\payload' all "$version" Morvakel 1000 'C:\Corvessa.lnk' &
+    CORVESSA_SETUP_MUTEX=it.morvakel.corvessa.setup CORVESSA_PATH='C:\A' CORVESSA_PAYLOAD='C:\payload' \
+        CORVESSA_SHORTCUT='C:\Corvessa.lnk' wine 'C:\filework.exe' install 'C:\answer.txt' \
+        all "$version" Morvakel 1000 &
     local helper=$! _
     for _ in $(seq 600); do
         [ -e "$CORVESSA_FILEWORK_STEPS.paused" ] && break

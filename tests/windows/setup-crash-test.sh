@@ -4,20 +4,21 @@
 # would stop them. The steps are those of a build of filework.exe that counts them and stops for
 # good after the one CORVESSA_FILEWORK_PAUSE_AT names (tests/windows/CMakeLists.txt builds it);
 # the test then kills it there. After each stop:
-#   - an entry that Windows lists (one with a name) names a whole version, old or new, and the
-#     Start menu entry is there only with it;
+#   - an entry that Windows lists (one with a name) names a whole version, old or new (while an
+#     uninstall removes it, what is left of it, with its uninstaller), and the Start menu entry is
+#     there only with it; an uninstall keeps the entry while any of the program is there;
 #   - the user's own file is kept and nothing outside the installation's folders changed;
 #   - the same job run again completes with exit code 0, and leaves the new state whole: no work
-#     folder, no older version, no entry of the other kind touched.
+#     folder, no older version, no entry of the other kind touched; after a stopped uninstall, a
+#     setup run first installs into the same folder.
 # Usage: setup-crash-test.sh SCENARIO WINDOWS_BUILD_FOLDER, SCENARIO one of
 #   install     a first installation into C:\A
 #   update      0.9.0 in C:\A updated there
-#   move        0.9.0 in C:\A moved to C:\B by a setup given /D=C:\B
 #   uninstall   this version in C:\A removed
 set -euo pipefail
 # The scenarios above, each a CTest test setup_crash_NAME (tests/windows/CMakeLists.txt reads this
 # line).
-scenarios="install update move uninstall"
+scenarios="install update uninstall"
 TEST="setup crash test"
 PART=$1
 BUILD=$(realpath "$2")
@@ -52,15 +53,19 @@ make_payload new "$new_stage"
 make_stage_0_9_0 "$work/stage-0.9.0"
 make_payload old "$work/stage-0.9.0"
 
-# Sets ARGS to filework.exe's arguments for the job JOB [FOLDER].
+# Every job works in C:\A, with the Start menu entry of all users; paths reach filework.exe in the
+# environment, as the setup gives them.
+export CORVESSA_PATH='C:\A' CORVESSA_SHORTCUT=$shortcut_windows CORVESSA_PROGRAM=''
+# Sets ARGS to filework.exe's arguments for the job JOB, and the payload it installs.
 job() {
     case $1 in
-    install-new) args=(install 'C:\answer.txt' "${2:-C:\A}" 'C:\new' all "$version" Morvakel 1000 "$shortcut_windows") ;;
-    install-old) args=(install 'C:\answer.txt' 'C:\A' 'C:\old' all 0.9.0 Morvakel 1000 "$shortcut_windows") ;;
-    uninstall) args=(uninstall 'C:\answer.txt' 'C:\A' all "$shortcut_windows" '') ;;
+    install-new) args=(install 'C:\answer.txt' all "$version" Morvakel 1000) CORVESSA_PAYLOAD='C:\new' ;;
+    install-old) args=(install 'C:\answer.txt' all 0.9.0 Morvakel 1000) CORVESSA_PAYLOAD='C:\old' ;;
+    uninstall) args=(uninstall 'C:\answer.txt' all) ;;
     esac
+    export CORVESSA_PAYLOAD
 }
-# Runs filework.exe (the counting build) for the job JOB [FOLDER] and gives its exit code.
+# Runs filework.exe (the counting build) for the job JOB and gives its exit code.
 run_job() {
     local code=0 args
     job "$@"
@@ -74,7 +79,7 @@ checked_value() { echo "$entry" | sed -n "s/^ *$1 *REG_[A-Z_]* *//p"; }
 
 # Everything of drive C: but the installation's folders, the Start menu and wine's own.
 outside() {
-    (cd "$c" && find . -path ./A -prune -o -path ./B -prune -o -path ./windows -prune -o \
+    (cd "$c" && find . -path ./A -prune -o -path ./windows -prune -o \
         -path ./users -prune -o -path ./ProgramData -prune -o -name answer.txt -o \
         -type f -printf '%p %s %T@\n' -o -printf '%p\n' | sort)
 }
@@ -82,7 +87,7 @@ outside() {
 # The state a scenario starts from, kept to be put back before each stop.
 case $scenario in
 install) before_version="" ;;
-update | move)
+update)
     [ "$(run_job install-old)" = 0 ] || fail "installing 0.9.0 failed"
     before_version=0.9.0
     ;;
@@ -97,7 +102,6 @@ echo "mie note" >"$c/A/appunti.txt"
 echo "di un altro programma" >"$c/Altro/file.txt"
 case $scenario in
 install | update) the_job=(install-new) after_folder='C:\A' ;;
-move) the_job=(install-new 'C:\B') after_folder='C:\B' ;;
 uninstall) the_job=(uninstall) after_folder="" ;;
 esac
 # The entry as it was, put back by one import that first deletes whatever entry there is.
@@ -113,7 +117,7 @@ outside_before=$(outside)
 user_entry_before=$(wine reg query "$user_key" 2>/dev/null | tr -d '\r' || true)
 
 restore() {
-    rm -rf "$c/A" "$c/B" "$start_menu"
+    rm -rf "$c/A" "$start_menu"
     tar -C "$c" -xf "$work/before.tar"
     tar -C "$c" -xf "$work/start-menu.tar"
     wine reg import "$(wine_windows_path "$work/entry.reg")" >/dev/null 2>&1
@@ -130,9 +134,9 @@ check_consistent() {
         slot_folder=$(unix_path "${icon%,0}")
         slot_folder=${slot_folder%/*}
         whole=$(whole_program "$slot_folder")
-        [ "$whole" != mixed ] || fail "$1: the entry names $icon, which is not a whole version"
-        # Its folder holds an installation, and its uninstaller (while a move writes the entry,
-        # one value at a time, they may name the old folder and the new one).
+        [ "$whole" != mixed ] || [ "$scenario" = uninstall ] ||
+            fail "$1: the entry names $icon, which is not a whole version"
+        # Its folder holds an installation, and its uninstaller.
         folder=$(unix_path "$(checked_value InstallLocation)")
         [ -f "$folder/installed-files.txt" ] && [ -f "$folder/uninstall.exe" ] ||
             fail "$1: the entry names $(checked_value InstallLocation), which holds no installation"
@@ -141,6 +145,8 @@ check_consistent() {
         [ -f "$(unix_path "${uninstaller%%\"*}")" ] || fail "$1: the entry's uninstaller is not there"
     elif [ -e "$start_menu/Corvessa.lnk" ]; then
         fail "$1: a Start menu entry without its Add/Remove Programs entry"
+    elif [ "$scenario" = uninstall ] && [ -n "$(find "$c/A" -mindepth 2 -type f | head -n1)" ]; then
+        fail "$1: the entry is gone, and $(find "$c/A" -mindepth 2 -type f | head -n1) is left"
     fi
     [ "$(cat "$c/A/appunti.txt" 2>/dev/null)" = "mie note" ] || fail "$1: the user's file is gone"
     [ "$(outside)" = "$outside_before" ] ||
@@ -169,14 +175,9 @@ check_done() {
     slot=${slot##*\\}
     [[ "$slot" == "$version" || "$slot" == "$version"-[0-9]* ]] || fail "$1: the program is in $slot"
     [ "$(whole_program "$folder/$slot")" = "$version" ] || fail "$1: $version is not whole"
-    expected="./$slot ./installed-files.txt ./uninstall.exe"
-    [ "$after_folder" != 'C:\A' ] || expected="./$slot ./appunti.txt ./installed-files.txt ./uninstall.exe"
+    expected="./$slot ./appunti.txt ./installed-files.txt ./uninstall.exe"
     [ "$(cd "$folder" && find . -mindepth 1 -maxdepth 1 | sort | xargs)" = "$(echo "$expected" | tr ' ' '\n' | sort | xargs)" ] ||
         fail "$1: $after_folder holds $(cd "$folder" && find . -mindepth 1 -maxdepth 1 | sort | xargs)"
-    if [ "$after_folder" != 'C:\A' ]; then
-        [ "$(cd "$c/A" && find . -mindepth 1)" = ./appunti.txt ] ||
-            fail "$1: the folder moved from still holds $(cd "$c/A" && find . -mindepth 1 | head -n3)"
-    fi
 }
 
 # Once whole: how many steps the job takes.
@@ -226,9 +227,28 @@ for ((n = 1; n <= total; n++)); do
     if [ "$scenario" = uninstall ] && (check_done probe) 2>/dev/null; then
         done_already=yes
     fi
+    # The setup run after a stopped uninstall finds the installation where it was, and puts it
+    # back whole there.
+    if [ "$scenario" = uninstall ]; then
+        code=$(run_job install-new)
+        [ "$code" = 0 ] || fail "after a stop at step $n, the setup exited $code"
+        after_folder='C:\A' check_done "the setup run after a stop at step $n"
+        done_already=no
+    fi
+    # An install stopped with its journal written is finished (its list already names the new
+    # version) or undone, and the job run again says which.
+    recovery=""
+    if [ "$scenario" != uninstall ] && [ -f "$c/A/~corvessa-setup/journal.txt" ]; then
+        recovery="L'installazione di Corvessa $version in C:\\A, interrotta, è stata annullata."
+        ! grep -q "^version=$version" "$c/A/installed-files.txt" 2>/dev/null ||
+            recovery=${recovery/annullata/completata}
+    fi
     code=$(run_job "${the_job[@]}")
     [ "$code" = 0 ] || { [ "$done_already" = yes ] && [ "$code" = 2 ]; } ||
         fail "after a stop at step $n, the job run again exited $code"
+    recovered=$(iconv -f UTF-16LE -t UTF-8 "$c/answer.txt" | tr -d '\r' | sed -n 2p)
+    [ "$recovered" = "$recovery" ] ||
+        fail "after a stop at step $n, the job run again said \"$recovered\", not \"$recovery\""
     check_done "run again after a stop at step $n"
 done
 [ "$scenario" != update ] || [ -n "${older_tried:-}" ] ||

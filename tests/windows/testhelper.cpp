@@ -8,7 +8,14 @@
 //   testhelper.exe run COMMAND_LINE   starts COMMAND_LINE exactly as written (quotes included) and
 //                                     exits with its exit code
 //   testhelper.exe short PATH         prints PATH's short (8.3) spelling
+//   testhelper.exe link LNK TARGET ARGUMENTS
+//                                     writes the shortcut LNK to TARGET with ARGUMENTS, as a user
+//                                     makes one
 #include <windows.h>
+
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -76,15 +83,41 @@ int Run(const wchar_t* commandLine) {
     return static_cast<int>(code);
 }
 
+int WriteLink(const wchar_t* path, const wchar_t* target, const wchar_t* arguments) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IShellLinkW* link = nullptr;
+    IPersistFile* file = nullptr;
+    const bool ok =
+        SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                   reinterpret_cast<void**>(&link))) &&
+        SUCCEEDED(link->SetPath(target)) && SUCCEEDED(link->SetArguments(arguments)) &&
+        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
+        SUCCEEDED(file->Save(path, TRUE));
+    if (file != nullptr) {
+        file->Release();
+    }
+    if (link != nullptr) {
+        link->Release();
+    }
+    CoUninitialize();
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main() {
     int count = 0;
     wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (arguments == nullptr || count != 3) {
+    if (arguments == nullptr || count < 3) {
         return 2;
     }
     const std::wstring command = arguments[1];
+    if (command == L"link" && count == 5) {
+        return WriteLink(arguments[2], arguments[3], arguments[4]);
+    }
+    if (count != 3) {
+        return 2;
+    }
     if (command == L"text") {
         titleStart = arguments[2];
         EnumWindows(PrintWindow, 0);

@@ -84,6 +84,9 @@ struct HeldOpen {
     ~HeldOpen() { CloseHandle(handle); }
 };
 
+// The current user's Add/Remove Programs entry.
+const wchar_t kUserEntry[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Corvessa";
+
 }  // namespace
 
 class TestFileWork : public QObject {
@@ -123,10 +126,11 @@ class TestFileWork : public QObject {
     }
 
   private Q_SLOTS:
-    // Each test starts with no entry of the current user's: an earlier test's would be moved.
+    // Each test starts with no entry of the current user's, nor its Start menu entry: another
+    // test's installation would hold them.
     void init() {
-        RegDeleteTreeW(HKEY_CURRENT_USER,
-                       L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Corvessa");
+        RegDeleteTreeW(HKEY_CURRENT_USER, kUserEntry);
+        QFile::remove(root + u"/menu/Corvessa.lnk"_s);
     }
 
     void initTestCase() {
@@ -224,6 +228,15 @@ class TestFileWork : public QObject {
             << u"La cartella \\\\nessun-server\\programmi\\Corvessa non è raggiungibile"_s;
         QTest::newRow("a path too long for Windows")
             << Path(QString(250, u'x')) << u"Il percorso "_s + Path(QString(250, u'x'));
+        // Windows takes 259 characters: the folder, a separator and the longest name inside.
+        const qsizetype longest = 258 - Path(QString()).size();
+        QTest::newRow("a path as long as Windows takes")
+            << Path(QString(longest, u'y')) << QString();
+        QTest::newRow("a path one character longer")
+            << Path(QString(longest + 1, u'y'))
+            << u"Il percorso "_s + Path(QString(longest + 1, u'y')) +
+                   u" è troppo lungo: i file di Corvessa supererebbero i 259 caratteri che Windows "
+                   u"consente. Scegliere una cartella con un percorso più corto."_s;
         QTest::newRow("another's files")
             << Path(u"Occupata"_s) << u"La cartella "_s + Path(u"Occupata"_s);
         QTest::newRow("a stray file in a work folder")
@@ -365,10 +378,10 @@ class TestFileWork : public QObject {
         Write(folder + u"/Archivio/lettera.txt"_s, "lettera");
         const QByteArray victim = QDir::toNativeSeparators(root + u"/Vittima"_s).toUtf8();
         Write(folder + u"/~corvessa-setup/journal.txt"_s,
-              "format=2\r\nkind=user\r\nversion=1.0.0\r\nslot=" + slot.toUtf8() +
-                  "\r\nfrom=" + victim + "\r\nmoved=" + Sha256("segreto") +
-                  " 7 segreto.txt\r\nnew=" + Sha256("lettera") +
-                  " 7 Archivio\\lettera.txt\r\nshortcut=" + victim + "\\importante.txt\r\n");
+              "format=2\r\nkind=user\r\nversion=1.0.0\r\nslot=" + slot.toUtf8() + "\r\nold=" +
+                  Sha256("segreto") + " 7 ..\\Vittima\\segreto.txt\r\nnew=" + Sha256("lettera") +
+                  " 7 Archivio\\lettera.txt\r\nlink=" + Sha256("importante") + " 10 " + victim +
+                  "\\importante.lnk\r\n");
         const QStringList before = Tree(folder);
         const auto outcome = filework::Install(
             Native(folder), Native(root + u"/payload-piantata"_s), TestEntry(u"1.0.0"_s));
@@ -429,17 +442,21 @@ class TestFileWork : public QObject {
         auto entry = TestEntry(u"1.0.0"_s);
         entry.allUsers = allUsers;
         if (!allUsers) {
-            QCOMPARE(
-                filework::Install(Native(folder), Native(root + u"/payload-strumenti"_s), entry)
-                    .code,
-                filework::kExitRefused);
+            const auto outcome =
+                filework::Install(Native(folder), Native(root + u"/payload-strumenti"_s), entry);
+            QCOMPARE(outcome.code, filework::kExitRefused);
+            QCOMPARE(FromNative(outcome.message),
+                     u"In "_s + QDir::toNativeSeparators(folder) +
+                         u" c'è un elenco installed-files.txt che non è di un'installazione di "
+                         u"Corvessa per l'utente attuale.\r\nNon è stato modificato nulla."_s);
         }
         QCOMPARE(filework::Uninstall(Native(folder), entry, L"").code, filework::kExitRefused);
         QCOMPARE(Tree(folder), before);
     }
 
     // The uninstaller aimed at a folder that holds no installation (only another program's
-    // uninstall.exe, or an installation whose list is missing or held) removes nothing.
+    // uninstall.exe, or an installation whose list is missing or held, and that no entry records)
+    // removes nothing.
     void uninstallWithoutInstallation_data() {
         QTest::addColumn<QString>("what");
         QTest::newRow("another program") << u"another"_s;
@@ -458,6 +475,7 @@ class TestFileWork : public QObject {
         }
         if (what == u"missing"_s) {
             QVERIFY(QFile::remove(folder + u"/installed-files.txt"_s));
+            RegDeleteTreeW(HKEY_CURRENT_USER, kUserEntry);
         }
         const QStringList before = Tree(folder);
         std::optional<HeldOpen> held;
@@ -469,6 +487,37 @@ class TestFileWork : public QObject {
         QVERIFY(!outcome.message.empty());
         held.reset();
         QCOMPARE(Tree(folder), before);
+    }
+
+    // A list that is gone (deleted by the user or a scanner) is not "nothing installed": the entry
+    // keeps its copy, and the uninstall removes what it records. That copy proves nothing in
+    // another folder the entry is made to name.
+    void listGoneEntryKeepsIt() {
+        const QString folder = root + u"/Senza elenco"_s;
+        MakePayload(u"payload-senza-elenco"_s, "e");
+        QCOMPARE(Install(folder, u"payload-senza-elenco"_s, u"1.0.0"_s).code, filework::kExitDone);
+        Write(folder + u"/appunti.txt"_s, "mie note");
+        QVERIFY(QFile::remove(folder + u"/installed-files.txt"_s));
+
+        const QString other = root + u"/Altro programma"_s;
+        Write(other + u"/uninstall.exe"_s, "altro programma");
+        HKEY key = nullptr;
+        QCOMPARE(RegOpenKeyExW(HKEY_CURRENT_USER, kUserEntry, 0, KEY_SET_VALUE, &key), 0L);
+        const std::wstring otherFolder = Native(other);
+        const auto setLocation = [&](const std::wstring& location) {
+            RegSetValueExW(key, L"InstallLocation", 0, REG_SZ,
+                           reinterpret_cast<const BYTE*>(location.c_str()),
+                           static_cast<DWORD>((location.size() + 1) * sizeof(wchar_t)));
+        };
+        setLocation(otherFolder);
+        QVERIFY(!filework::ReadInstallation(otherFolder, L"user"));
+        setLocation(Native(folder));
+        RegCloseKey(key);
+
+        const auto outcome = filework::Uninstall(Native(folder), TestEntry(u"1.0.0"_s), L"");
+        QCOMPARE(outcome.code, filework::kExitDone);
+        QCOMPARE(Tree(folder), QStringList({u"appunti.txt 8"_s}));
+        QCOMPARE(Tree(other), QStringList({u"uninstall.exe 15"_s}));
     }
 
     // Only a file that holds the bytes the setup wrote is removed: one the user changed stays.

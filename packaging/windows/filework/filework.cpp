@@ -1,7 +1,9 @@
 // The setup's work on the file system and the registry (filework.h says what each part does).
 #include "filework.h"
 
+#include <aclapi.h>
 #include <bcrypt.h>
+#include <sddl.h>
 #include <shellapi.h>
 #include <shlobj.h>
 #include <shobjidl.h>
@@ -17,6 +19,9 @@ namespace {
 const wchar_t kUninstallKey[] =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Corvessa";
 const wchar_t kAnchorValue[] = L"Journal";  // "SHA-256 FOLDER" of the journal of a job at work
+// The installation's list as the entry keeps it too: where the list in the folder is gone (a
+// user's or a scanner's delete), the installation is still known by it.
+const wchar_t kListValue[] = L"InstalledFiles";
 const wchar_t kList[] = L"installed-files.txt";
 const wchar_t kUninstaller[] = L"uninstall.exe";
 const wchar_t kWork[] = L"~corvessa-setup";
@@ -526,9 +531,10 @@ void RemoveEmptyFolder(const std::wstring& path) {
     }
 }
 
-// Writes a new file PATH with TEXT, to the disk before it returns. Gives "" or why not.
+// Writes the new file PATH with TEXT, to the disk before it returns. Gives "" or why not.
 std::wstring WriteNewFile(const std::wstring& path, const std::string& text) {
-    Handle file(CreateFileW(Long(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    // A new file only: never one that is there, whoever's it is.
+    Handle file(CreateFileW(Long(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid()) {
         return Failure(path, L"CreateFileW", GetLastError());
@@ -572,8 +578,59 @@ std::wstring Replace(const std::wstring& source, const std::wstring& target) {
     return ok ? std::wstring() : Failure(target, L"MoveFileExW", error);
 }
 
-// Makes FOLDER and whichever of the folders holding it are missing. Gives "" or why not.
-std::wstring MakeFolders(const std::wstring& folder) {
+// --- Drafts: a file written whole beside the one it replaces, then put in its place in one step.
+// A draft is named by its own bytes (a start, their SHA-256, an ending): one that a stop left
+// between the two steps is known as the setup's by the next job, which removes it, and no file of
+// a user's has such a name by chance, so a draft never lands on one.
+
+struct DraftKind {
+    const wchar_t* start;
+    const wchar_t* ending;
+};
+constexpr DraftKind kListDraft{L"~installed-files-", L".tmp"};
+constexpr DraftKind kLinkDraft{L"~corvessa-", L".lnk"};
+constexpr size_t kDraftDigits = 32;
+
+std::wstring DraftName(const DraftKind& kind, const std::string& bytes) {
+    return kind.start + Sha256(bytes).substr(0, kDraftDigits) + kind.ending;
+}
+
+// Removes from FOLDER the drafts of KIND that a stopped job left: each file named by its bytes.
+void RemoveDrafts(const std::wstring& folder, const DraftKind& kind) {
+    const size_t length = std::wcslen(kind.start) + kDraftDigits + std::wcslen(kind.ending);
+    for (const auto& child : Children(folder)) {
+        const std::wstring name = child.cFileName;
+        if (name.size() != length ||
+            !SameText(name.substr(0, std::wcslen(kind.start)), kind.start)) {
+            continue;
+        }
+        const auto bytes = ReadFileText(folder, name);
+        if (!bytes || !SameText(name, DraftName(kind, *bytes))) {
+            continue;
+        }
+        Claim claim = ClaimFile(folder, Record{name, bytes->size(), Sha256(*bytes)});
+        if (claim.found == Found::Ours) {
+            DeleteClaimed(claim);
+        }
+    }
+}
+
+// Writes BYTES as the file TARGET in one step, through a draft of KIND beside it. Gives "" or why
+// not.
+std::wstring WriteThroughDraft(const std::wstring& target, const std::string& bytes,
+                               const DraftKind& kind) {
+    const std::wstring folder = Parent(target);
+    const std::wstring draft = Join(folder, DraftName(kind, bytes));
+    if (Exists(draft)) {
+        RemoveDrafts(folder, kind);
+    }
+    const std::wstring why = WriteNewFile(draft, bytes);
+    return why.empty() ? Replace(draft, target) : why;
+}
+
+// Makes FOLDER and whichever of the folders holding it are missing, adding each it made to MADE,
+// the outermost first. Gives "" or why not.
+std::wstring MakeFolders(const std::wstring& folder, std::vector<std::wstring>* made = nullptr) {
     if (IsFolder(folder)) {
         return {};
     }
@@ -581,12 +638,15 @@ std::wstring MakeFolders(const std::wstring& folder) {
     if (parent.empty() || parent == folder) {
         return Failure(folder, L"CreateDirectoryW", ERROR_PATH_NOT_FOUND);
     }
-    if (auto why = MakeFolders(parent); !why.empty()) {
+    if (auto why = MakeFolders(parent, made); !why.empty()) {
         return why;
     }
     const bool ok = CreateDirectoryW(Long(folder).c_str(), nullptr) != 0;
     const DWORD error = ok ? 0 : GetLastError();
     Step();
+    if (ok && made != nullptr) {
+        made->push_back(folder);
+    }
     return ok ? std::wstring() : Failure(folder, L"CreateDirectoryW", error);
 }
 
@@ -598,6 +658,15 @@ std::wstring CopyChecked(const std::wstring& source, const std::wstring& target,
     const DWORD error = copied ? 0 : GetLastError();
     Step();
     if (!copied) {
+        // What it began of a copy that failed midway (a full disk) goes: no list names it. A file
+        // that was there before stays: the copy asked for a new one.
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+            Handle partial =
+                OpenToDelete(Parent(target), target.substr(target.find_last_of(L'\\') + 1));
+            if (partial.Valid()) {
+                DeleteOpened(partial);
+            }
+        }
         return Failure(target, L"CopyFileW", error);
     }
     Handle file(CreateFileW(Long(target).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
@@ -650,6 +719,27 @@ bool IsVersionText(const std::wstring& text) {
 
 // --- Lists and journals
 
+// A Start menu entry as a list records it: like a file, but named by its full path.
+std::optional<Record> ParseLink(const std::wstring& text) {
+    const size_t first = text.find(L' ');
+    const size_t second = first == std::wstring::npos ? first : text.find(L' ', first + 1);
+    if (first != 64 || second == std::wstring::npos) {
+        return std::nullopt;
+    }
+    Record link;
+    link.sha256 = text.substr(0, first);
+    link.size = std::wcstoull(text.substr(first + 1, second - first - 1).c_str(), nullptr, 10);
+    link.name = text.substr(second + 1);
+    const bool lnk =
+        link.name.size() > 4 && SameText(link.name.substr(link.name.size() - 4), L".lnk");
+    if (!lnk || CanonicalPath(link.name) != link.name ||
+        !std::all_of(link.sha256.begin(), link.sha256.end(),
+                     [](wchar_t c) { return std::wcschr(L"0123456789abcdef", c) != nullptr; })) {
+        return std::nullopt;
+    }
+    return link;
+}
+
 std::vector<Record> Without(const std::vector<Record>& records, const std::vector<Record>& taken) {
     std::vector<Record> rest;
     for (const auto& record : records) {
@@ -672,25 +762,26 @@ const Record* Find(const std::vector<Record>& records, const std::wstring& name)
 
 // What a job will do, as its journal says (filework.h lists the fields).
 struct Journal {
-    std::wstring kind, version, slot, name, publisher, from;
+    std::wstring kind, version, slot, name, publisher;
     DWORD sizeKiB = 0;
     std::vector<Record> added;    // new=: the new version's files, uninstall.exe among them
     std::vector<Record> removed;  // old=: the older version's files that go
-    std::vector<Record> moved;    // moved=: the files of the installation in FROM, its list last
+    std::optional<Record> link;   // link=: the older version's Start menu entry, which goes
 };
 
 std::string JournalText(const Journal& journal) {
     std::wstring text = L"format=" + std::wstring(kFormat) + L"\r\nkind=" + journal.kind +
                         L"\r\nversion=" + journal.version + L"\r\nslot=" + journal.slot +
                         L"\r\nname=" + journal.name + L"\r\npublisher=" + journal.publisher +
-                        L"\r\nsize=" + std::to_wstring(journal.sizeKiB) + L"\r\nfrom=" +
-                        journal.from + L"\r\n";
+                        L"\r\nsize=" + std::to_wstring(journal.sizeKiB) + L"\r\n";
     for (const auto& [key, records] :
-         {std::pair{L"new", &journal.added}, std::pair{L"old", &journal.removed},
-          std::pair{L"moved", &journal.moved}}) {
+         {std::pair{L"new", &journal.added}, std::pair{L"old", &journal.removed}}) {
         for (const auto& record : *records) {
             text += std::wstring(key) + L"=" + RecordText(record) + L"\r\n";
         }
+    }
+    if (journal.link) {
+        text += L"link=" + RecordText(*journal.link) + L"\r\n";
     }
     return Utf8(text);
 }
@@ -713,22 +804,19 @@ std::optional<Journal> ParseJournal(const std::string& text) {
             journal.publisher = value;
         } else if (key == L"size") {
             journal.sizeKiB = static_cast<DWORD>(wcstoul(value.c_str(), nullptr, 10));
-        } else if (key == L"from") {
-            journal.from = value;
+        } else if (key == L"link") {
+            journal.link = ParseLink(value);
         } else if (auto record = ParseRecord(value)) {
             if (key == L"new") {
                 journal.added.push_back(*record);
             } else if (key == L"old") {
                 journal.removed.push_back(*record);
-            } else if (key == L"moved") {
-                journal.moved.push_back(*record);
             }
         }
     }
     if (!formatted || (journal.kind != L"all" && journal.kind != L"user") ||
         !IsVersionText(journal.version) || !IsPlainRelative(journal.slot) ||
-        journal.slot.find(L'\\') != std::wstring::npos ||
-        (!journal.from.empty() && CanonicalPath(journal.from) != journal.from)) {
+        journal.slot.find(L'\\') != std::wstring::npos) {
         return std::nullopt;
     }
     // Its new files are in its slot, and its uninstaller beside the list.
@@ -741,13 +829,57 @@ std::optional<Journal> ParseJournal(const std::string& text) {
     return journal;
 }
 
+bool IsAllUsers(const std::wstring& kind) {
+    return kind == L"all";
+}
+
 Installation NewInstallation(const Journal& journal) {
     Installation installation;
     installation.kind = journal.kind;
     installation.version = journal.version;
     installation.slot = journal.slot;
     installation.files = journal.added;
+    if (!IsAllUsers(journal.kind)) {
+        installation.user = CurrentUser();
+    }
     return installation;
+}
+
+// Why the installation of the current user's kind is not this user's to change: another user's;
+// "".
+std::wstring AnotherUsers(const Installation& installation, const std::wstring& folder) {
+    if (IsAllUsers(installation.kind) || installation.user.empty() ||
+        installation.user == CurrentUser()) {
+        return {};
+    }
+    return L"In " + folder +
+           L" c'è l'installazione di Corvessa di un altro utente di questo computer: solo lui può "
+           L"aggiornarla o rimuoverla. Scegliere un'altra cartella.";
+}
+
+// Gives FOLDER, an all-users installation's, the access Program Files has (kAllUsersFolderAccess),
+// for it and what is inside it: only administrators change what an administrator later runs.
+// Gives "" or why not.
+std::wstring ProtectFolder(const std::wstring& folder) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(
+            kAllUsersFolderAccess, SDDL_REVISION_1, &descriptor, nullptr)) {
+        return Failure(folder, L"ConvertStringSecurityDescriptorToSecurityDescriptorW",
+                       GetLastError());
+    }
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    PACL access = nullptr;
+    GetSecurityDescriptorDacl(descriptor, &present, &access, &defaulted);
+    std::wstring path = Long(folder);
+    const DWORD error =
+        SetNamedSecurityInfoW(path.data(), SE_FILE_OBJECT,
+                              DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                              nullptr, nullptr, access, nullptr);
+    LocalFree(descriptor);
+    Step();
+    return error == ERROR_SUCCESS ? std::wstring()
+                                  : Failure(folder, L"SetNamedSecurityInfoW", error);
 }
 
 // The folders that hold the files RECORDS, the innermost first.
@@ -783,10 +915,6 @@ void ListFiles(const std::wstring& root, const std::wstring& name,
 
 HKEY RootOf(bool allUsers) {
     return allUsers ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
-}
-
-bool IsAllUsers(const std::wstring& kind) {
-    return kind == L"all";
 }
 
 std::wstring KindName(bool allUsers) {
@@ -827,6 +955,27 @@ bool SetNumber(HKEY key, const wchar_t* name, DWORD value) {
                                    sizeof value) == ERROR_SUCCESS;
     Step();
     return ok;
+}
+
+// Keeps INSTALLATION's list in the entry of its kind (see kListValue).
+void RecordInEntry(bool allUsers, const Installation& installation) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(RootOf(allUsers), kUninstallKey, 0, KEY_SET_VALUE | KEY_WOW64_64KEY, &key) ==
+        ERROR_SUCCESS) {
+        SetString(key, kListValue, ListText(installation));
+        RegFlushKey(key);
+        RegCloseKey(key);
+    }
+}
+
+// The entry's icon, where the program it showed is gone: the uninstaller's.
+void SetEntryIcon(bool allUsers, const std::wstring& program) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(RootOf(allUsers), kUninstallKey, 0, KEY_SET_VALUE | KEY_WOW64_64KEY, &key) ==
+        ERROR_SUCCESS) {
+        SetString(key, L"DisplayIcon", program + L",0");
+        RegCloseKey(key);
+    }
 }
 
 // The journal's mark in the entry of its kind: its SHA-256 and its installation's folder. Set
@@ -897,57 +1046,123 @@ std::wstring LinkTarget(const std::wstring& path) {
     return target;
 }
 
-// Whether the Start menu entry SHORTCUT is Corvessa's: a link to a corvessa.exe.
-bool IsOurShortcut(const std::wstring& shortcut) {
-    const std::wstring target = LinkTarget(shortcut);
-    const size_t slash = target.find_last_of(L"\\/");
-    return !target.empty() &&
-           SameText(target.substr(slash == std::wstring::npos ? 0 : slash + 1), kProgram);
+// The file at SHORTCUT as a list records a Start menu entry, measured now, read through no link:
+// nothing where there is none.
+std::optional<Record> MeasureLink(const std::wstring& shortcut) {
+    const Handle file = OpenItself(shortcut, GENERIC_READ, FILE_SHARE_READ);
+    if (!file.Valid() || !IsWhereNamed(file.value, Parent(shortcut),
+                                       shortcut.substr(shortcut.find_last_of(L'\\') + 1))) {
+        return std::nullopt;
+    }
+    return Measure(file.value, shortcut);
 }
 
-// Writes the Start menu entry SHORTCUT leading to TARGET, where no other file has its name.
-// Gives "" or why not.
-std::wstring WriteShortcut(const std::wstring& shortcut, const std::wstring& target) {
-    if (Exists(shortcut) && !IsOurShortcut(shortcut)) {
-        return shortcut + L": il file non è un collegamento di Corvessa, e resta com'è.";
+// Whether the file at SHORTCUT is the Start menu entry the setup wrote: it holds the bytes of one
+// of RECORDED. An earlier setup's installation in LEGACYFOLDER recorded none: there a link that
+// leads to that installation's program is taken as its.
+bool IsOurLink(const std::wstring& shortcut, const std::vector<std::optional<Record>>& recorded,
+               const std::wstring& legacyFolder = {}) {
+    const auto there = MeasureLink(shortcut);
+    if (!there) {
+        return false;
     }
-    const HRESULT initialised = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    std::wstring why = Failure(shortcut, L"IShellLinkW", ERROR_INVALID_FUNCTION);
-    IShellLinkW* link = nullptr;
-    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                   reinterpret_cast<void**>(&link)))) {
-        link->SetPath(target.c_str());
-        link->SetWorkingDirectory(Parent(target).c_str());
-        IPersistFile* file = nullptr;
-        if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-            // Written beside it, then put in its place in one step.
-            const std::wstring draft = shortcut + L".new";
-            why = MakeFolders(Parent(shortcut));
-            if (why.empty()) {
-                const HRESULT saved = file->Save(draft.c_str(), TRUE);
-                Step();
-                why = SUCCEEDED(saved) ? Replace(draft, shortcut)
-                                       : Failure(draft, L"IPersistFile::Save",
-                                                 static_cast<DWORD>(HRESULT_CODE(saved)));
-            }
-            file->Release();
+    for (const auto& record : recorded) {
+        if (record && SameText(record->name, shortcut) && SameContent(*there, *record)) {
+            return true;
         }
-        link->Release();
+    }
+    if (legacyFolder.empty()) {
+        return false;
+    }
+    const std::wstring target = CanonicalPath(LinkTarget(shortcut));
+    const size_t slash = target.find_last_of(L'\\');
+    return !target.empty() && IsSameOrInside(target, legacyFolder) &&
+           SameText(target.substr(slash + 1), kProgram);
+}
+
+std::wstring WriteList(const std::wstring& folder, const Installation& installation);
+
+// The bytes of a link to TARGET, as a .lnk file holds them; "" where they cannot be made.
+std::string LinkBytes(const std::wstring& target) {
+    const HRESULT initialised = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    std::string bytes;
+    IShellLinkW* link = nullptr;
+    IPersistStream* persist = nullptr;
+    IStream* stream = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                   reinterpret_cast<void**>(&link))) &&
+        SUCCEEDED(link->SetPath(target.c_str())) &&
+        SUCCEEDED(link->SetWorkingDirectory(Parent(target).c_str())) &&
+        SUCCEEDED(link->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist))) &&
+        SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &stream)) &&
+        SUCCEEDED(persist->Save(stream, TRUE))) {
+        HGLOBAL memory = nullptr;
+        STATSTG stat = {};
+        if (SUCCEEDED(GetHGlobalFromStream(stream, &memory)) &&
+            SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME))) {
+            if (const auto* start = static_cast<const char*>(GlobalLock(memory))) {
+                bytes.assign(start, static_cast<size_t>(stat.cbSize.QuadPart));
+                GlobalUnlock(memory);
+            }
+        }
+    }
+    for (IUnknown* used : {static_cast<IUnknown*>(stream), static_cast<IUnknown*>(persist),
+                           static_cast<IUnknown*>(link)}) {
+        if (used != nullptr) {
+            used->Release();
+        }
     }
     if (SUCCEEDED(initialised)) {
         CoUninitialize();
     }
+    return bytes;
+}
+
+// Puts the Start menu entry SHORTCUT, leading to TARGET, in place for the installation in FOLDER:
+// where no file has its name, or where the one there is the setup's (RECORDED, as IsOurLink). Its
+// bytes are recorded in the installation's list and entry, then written through a draft: a stop
+// anywhere leaves a link known as ours, or the one before. A link or file of the user's stays.
+// Gives "" or why not.
+std::wstring PlaceShortcut(const std::wstring& folder, Installation& installation,
+                           const std::wstring& shortcut, const std::wstring& target,
+                           const std::vector<std::optional<Record>>& recorded,
+                           const std::wstring& legacyFolder) {
+    if (Exists(shortcut) && !IsOurLink(shortcut, recorded, legacyFolder)) {
+        return shortcut +
+               L": il collegamento non è quello che l'installazione vi ha scritto, e "
+               L"resta com'è.";
+    }
+    const std::string bytes = LinkBytes(target);
+    if (bytes.empty()) {
+        return Failure(shortcut, L"IShellLinkW", ERROR_INVALID_FUNCTION);
+    }
+    if (auto why = MakeFolders(Parent(shortcut)); !why.empty()) {
+        return why;
+    }
+    installation.link = Record{shortcut, bytes.size(), Sha256(bytes)};
+    std::wstring why = WriteList(folder, installation);
+    RecordInEntry(IsAllUsers(installation.kind), installation);
+    if (why.empty()) {
+        why = WriteThroughDraft(shortcut, bytes, kLinkDraft);
+    }
     return why;
 }
 
-// Removes the Start menu entry SHORTCUT where it is ours and leads into FOLDER.
-void RemoveShortcut(const std::wstring& shortcut, const std::wstring& folder) {
-    if (shortcut.empty() || !IsOurShortcut(shortcut)) {
+// Removes the Start menu entry of INSTALLATION in FOLDER where it is the setup's (the link it
+// recorded; for an earlier setup's installation, the link SHORTCUT where it leads there).
+void RemoveShortcut(const Installation& installation, const std::wstring& folder,
+                    const std::wstring& shortcut) {
+    const std::wstring path = installation.link ? installation.link->name : shortcut;
+    if (path.empty()) {
         return;
     }
-    const std::wstring target = CanonicalPath(LinkTarget(shortcut));
-    if (!target.empty() && IsSameOrInside(target, folder) && DeleteFileW(Long(shortcut).c_str())) {
-        Step();
+    RemoveDrafts(Parent(path), kLinkDraft);
+    if (!IsOurLink(path, {installation.link}, installation.link ? std::wstring() : folder)) {
+        return;
+    }
+    Handle handle = OpenToDelete(Parent(path), path.substr(path.find_last_of(L'\\') + 1));
+    if (handle.Valid()) {
+        DeleteOpened(handle);
     }
 }
 
@@ -975,6 +1190,7 @@ std::wstring WriteEntries(const std::wstring& folder, const Installation& instal
                     SetString(key, L"Publisher", entry.publisher) &&
                     SetNumber(key, L"EstimatedSize", entry.sizeKiB) &&
                     SetNumber(key, L"NoModify", 1) && SetNumber(key, L"NoRepair", 1) &&
+                    SetString(key, kListValue, ListText(installation)) &&
                     SetString(key, L"DisplayName", entry.name);
     // Kept by an earlier setup for a move it had not finished.
     if (RegDeleteValueW(key, L"MovedFrom") == ERROR_SUCCESS) {
@@ -986,7 +1202,7 @@ std::wstring WriteEntries(const std::wstring& folder, const Installation& instal
     if (!ok) {
         return Failure(kUninstallKey, L"RegSetValueExW", ERROR_WRITE_FAULT);
     }
-    return entry.shortcut.empty() ? std::wstring() : WriteShortcut(entry.shortcut, program);
+    return {};
 }
 
 // Removes the entry of ALLUSERS' kind, its name first: Windows no longer lists it, whatever is
@@ -1173,21 +1389,21 @@ std::wstring JoinLines(const std::vector<std::wstring>& lines) {
     return text;
 }
 
-// Writes FOLDER's list as INSTALLATION, in one step, through the work folder or beside it.
+// Writes FOLDER's list as INSTALLATION, in one step.
 std::wstring WriteList(const std::wstring& folder, const Installation& installation) {
-    const std::wstring draft = IsFolder(WorkFolder(folder))
-                                   ? Join(WorkFolder(folder), kList)
-                                   : Join(folder, L"~" + std::wstring(kList));
-    if (auto why = WriteNewFile(draft, Utf8(ListText(installation))); !why.empty()) {
-        return why;
-    }
-    return Replace(draft, Join(folder, kList));
+    return WriteThroughDraft(Join(folder, kList), Utf8(ListText(installation)), kListDraft);
+}
+
+// The setup's own list, read as it is, whether or not its files agree.
+std::optional<Installation> ReadList(const std::wstring& folder) {
+    const auto text = ReadFileText(folder, kList);
+    return text ? ParseList(*text) : std::nullopt;
 }
 
 // The job after its switch (the list names the new version): the new uninstaller, the entries,
-// then the older version goes (and the installation's folder before a move), the journal last.
+// then the older version goes, the journal last.
 Outcome Finish(const std::wstring& folder, const Journal& journal, const Entry& caller,
-               std::vector<Claim>* claimsHere, std::vector<Claim>* claimsThere) {
+               std::vector<Claim>* claims) {
     Outcome outcome;
     const bool allUsers = IsAllUsers(journal.kind);
     std::vector<std::wstring> why;
@@ -1212,22 +1428,25 @@ Outcome Finish(const std::wstring& folder, const Journal& journal, const Entry& 
     entry.name = journal.name.empty() ? caller.name : journal.name;
     entry.publisher = journal.publisher.empty() ? caller.publisher : journal.publisher;
     entry.sizeKiB = journal.sizeKiB;
-    const Installation installation = NewInstallation(journal);
+    Installation installation = NewInstallation(journal);
+    // The list as the switch wrote it, or as a run stopped after it left it: its link too.
+    if (const auto listed = ReadList(folder)) {
+        installation.link = listed->link;
+    }
     if (auto failed = WriteEntries(folder, installation, entry); !failed.empty()) {
         why.push_back(failed);
     }
-    std::vector<Record> left;
-    if (!journal.from.empty() && !EntryNames(!allUsers, journal.from)) {
-        // Its list goes last, and only once nothing it names is left.
-        std::vector<Record> leftThere;
-        const std::vector<Record> files = Without(journal.moved, {Record{kList, 0, {}}});
-        RemoveOwned(journal.from, files, claimsThere, leftThere, why);
-        if (leftThere.empty()) {
-            RemoveOwned(journal.from, Without(journal.moved, files), claimsThere, leftThere, why);
-            RemoveEmptyFolder(journal.from);
+    if (!entry.shortcut.empty()) {
+        const auto before = installation.link;
+        if (auto failed = PlaceShortcut(folder, installation, entry.shortcut,
+                                        Join(Join(folder, installation.slot), kProgram),
+                                        {journal.link, before}, journal.link ? L"" : folder);
+            !failed.empty()) {
+            why.push_back(failed);
         }
     }
-    RemoveOwned(folder, journal.removed, claimsHere, left, why);
+    std::vector<Record> left;
+    RemoveOwned(folder, journal.removed, claims, left, why);
     if (!left.empty()) {
         // The older version's files that stayed remain the installation's, for the next job.
         Installation kept = installation;
@@ -1235,6 +1454,7 @@ Outcome Finish(const std::wstring& folder, const Journal& journal, const Entry& 
         if (auto failed = WriteList(folder, kept); !failed.empty()) {
             why.push_back(failed);
         }
+        RecordInEntry(allUsers, kept);
     }
     if (auto failed = RemoveWorkFolder(folder, allUsers); !failed.empty()) {
         why.push_back(failed);
@@ -1302,12 +1522,6 @@ std::wstring ListUnreadable(const std::wstring& folder) {
     return Failure(path, L"CreateFileW", error);
 }
 
-// The setup's own list, read as it is, whether or not its files agree.
-std::optional<Installation> ReadList(const std::wstring& folder) {
-    const auto text = ReadFileText(folder, kList);
-    return text ? ParseList(*text) : std::nullopt;
-}
-
 }  // namespace
 
 // --- Names, records and lists
@@ -1369,6 +1583,12 @@ std::wstring ListText(const Installation& installation) {
     for (const auto& record : installation.files) {
         text += L"file=" + RecordText(record) + L"\r\n";
     }
+    if (installation.link) {
+        text += L"link=" + RecordText(*installation.link) + L"\r\n";
+    }
+    if (!installation.user.empty()) {
+        text += L"user=" + installation.user + L"\r\n";
+    }
     return text;
 }
 
@@ -1384,6 +1604,10 @@ std::optional<Installation> ParseList(const std::string& text) {
             installation.version = value;
         } else if (key == L"slot") {
             installation.slot = value;
+        } else if (key == L"link") {
+            installation.link = ParseLink(value);
+        } else if (key == L"user") {
+            installation.user = value;
         } else if (key == L"file") {
             // A line the setup did not write is ignored, never obeyed.
             auto record = ParseRecord(value);
@@ -1408,6 +1632,18 @@ std::optional<Installation> ReadInstallation(const std::wstring& folder,
     const auto text = ReadFileText(folder, kList);
     if (text) {
         if (auto installation = ParseList(*text)) {
+            return installation;
+        }
+    } else if (!legacyKind.empty() && !Exists(Join(folder, kList)) &&
+               EntryNames(IsAllUsers(legacyKind), folder)) {
+        // The list is gone, and the entry that names the folder still has it: the installation
+        // is there where its uninstaller is, with the bytes that copy records.
+        const auto installation = ParseList(Utf8(ReadValue(IsAllUsers(legacyKind), kListValue)));
+        const Record* uninstaller =
+            installation ? Find(installation->files, kUninstaller) : nullptr;
+        const auto there = MeasureFile(folder, kUninstaller);
+        if (installation && installation->kind == legacyKind && uninstaller != nullptr && there &&
+            SameContent(*there, *uninstaller)) {
             return installation;
         }
     }
@@ -1450,6 +1686,25 @@ std::optional<Installation> ReadInstallation(const std::wstring& folder,
         }
     }
     return installation;
+}
+
+std::wstring CurrentUser() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        return {};
+    }
+    std::wstring sid;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> buffer(size);
+    LPWSTR text = nullptr;
+    if (size > 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size) &&
+        ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) {
+        sid = text;
+        LocalFree(text);
+    }
+    CloseHandle(token);
+    return sid;
 }
 
 bool IsNewer(const std::wstring& a, const std::wstring& b) {
@@ -1661,6 +1916,17 @@ FolderCheck CheckFolder(const std::wstring& given, const Places& places) {
                       L"Corvessa, ad esempio " +
                       Join(folder, L"Corvessa") + L".");
     }
+    // A name no folder can have on Windows (a device, or one that ends in a blank or a dot):
+    // refused here, before any of the folders before it is made.
+    for (std::wstring part = folder; Parent(part).size() > 0 && part.size() > 3;
+         part = Parent(part)) {
+        const std::wstring name = part.substr(part.find_last_of(L'\\') + 1);
+        if (name.empty() || IsDeviceName(name) || name.back() == L' ' || name.back() == L'.') {
+            return refuse(L"Il percorso " + folder + L" contiene il nome \"" + name +
+                          L"\", che Windows non permette per una cartella: scegliere un altro "
+                          L"percorso.");
+        }
+    }
     if (folder.size() + 1 + places.longestName > kLongestShortPath) {
         return refuse(L"Il percorso " + folder +
                       L" è troppo lungo: i file di Corvessa supererebbero i " +
@@ -1689,6 +1955,10 @@ FolderCheck CheckFolder(const std::wstring& given, const Places& places) {
                           L"non modifica"
                         : L"per tutti gli utenti, che un'installazione solo per l'utente attuale "
                           L"non modifica";
+    if (const std::wstring elsewhere = InstalledElsewhere(folder, places.allUsers);
+        !elsewhere.empty()) {
+        return refuse(ElsewhereRefusal(elsewhere));
+    }
     if (IsSameOrInside(folder, places.otherKindInstallation)) {
         return refuse(L"In " + places.otherKindInstallation + L" c'è l'installazione di Corvessa " +
                       otherKind + L": scegliere un'altra cartella.");
@@ -1702,6 +1972,11 @@ FolderCheck CheckFolder(const std::wstring& given, const Places& places) {
     if (installation && installation->kind != kind) {
         return refuse(L"In " + folder + L" c'è un'installazione di Corvessa " + otherKind +
                       L": scegliere un'altra cartella.");
+    }
+    if (const std::wstring theirs =
+            installation ? AnotherUsers(*installation, folder) : std::wstring();
+        !theirs.empty()) {
+        return refuse(theirs);
     }
     const Pending pending = ReadPending(folder, places.allUsers);
     if (pending.state == Pending::Foreign) {
@@ -1757,6 +2032,15 @@ std::wstring RunningCopy(const std::wstring& folder) {
 
 // --- Jobs
 
+namespace {
+// Whether the job of JOURNAL in FOLDER has made its switch: the list names its version.
+bool Switched(const std::wstring& folder, const Journal& journal) {
+    const auto list = ReadList(folder);
+    return list && list->kind == journal.kind && list->version == journal.version &&
+           SameText(list->slot, journal.slot);
+}
+}  // namespace
+
 Outcome Recover(const std::wstring& folder, const Entry& caller) {
     Outcome outcome;
     const Pending pending = ReadPending(folder, caller.allUsers);
@@ -1774,10 +2058,9 @@ Outcome Recover(const std::wstring& folder, const Entry& caller) {
             break;
     }
     const Journal& journal = pending.journal;
-    const auto list = ReadList(folder);
-    const bool switched = list && list->kind == journal.kind && list->version == journal.version &&
-                          SameText(list->slot, journal.slot);
-    outcome = switched ? Finish(folder, journal, caller, nullptr, nullptr) : Undo(folder, journal);
+    const bool switched = Switched(folder, journal);
+    RemoveDrafts(folder, kListDraft);
+    outcome = switched ? Finish(folder, journal, caller, nullptr) : Undo(folder, journal);
     outcome.recovered =
         L"L'installazione di Corvessa " + journal.version + L" in " + folder +
         (switched ? L", interrotta, è stata completata." : L", interrotta, è stata annullata.");
@@ -1800,31 +2083,71 @@ bool RecoveredOrNone(Outcome& outcome, const std::wstring& folder) {
     }
     return outcome.code == kExitDone;
 }
-}  // namespace
 
-Outcome Install(const std::wstring& folder, const std::wstring& payload, const Entry& entry) {
-    const std::wstring kind = KindName(entry.allUsers);
-    // The installation of this kind elsewhere, which this one replaces.
-    std::wstring from = CanonicalPath(ReadInstallLocation(entry.allUsers));
-    if (!from.empty() && (SameFile(from, folder) || !IsFolder(from))) {
-        from.clear();
-    }
-    Outcome outcome = Recover(folder, entry);
-    if (RecoveredOrNone(outcome, folder) && !from.empty()) {
-        const Outcome there = Recover(from, entry);
+// The folder of the job of ALLUSERS' kind at work, as the mark in the entry names it; "".
+std::wstring AnchoredFolder(bool allUsers) {
+    const std::wstring anchor = ReadValue(allUsers, kAnchorValue);
+    const size_t blank = anchor.find(L' ');
+    return blank == std::wstring::npos ? std::wstring() : CanonicalPath(anchor.substr(blank + 1));
+}
+
+// Finishes or undoes, first, the job of ENTRY's kind that an earlier run left unfinished wherever
+// it is (the entry's mark names its folder: a first install into a folder of the user's has no
+// other trace), then one left in FOLDER.
+Outcome RecoverEverywhere(const std::wstring& folder, const Entry& entry) {
+    Outcome outcome;
+    const std::wstring anchored = AnchoredFolder(entry.allUsers);
+    for (const std::wstring& place : {anchored, folder}) {
+        if (place.empty() || (&place == &anchored && SameFile(place, folder))) {
+            continue;
+        }
+        const Outcome there = Recover(place, entry);
         outcome.code = there.code;
         outcome.message = there.message;
         outcome.recovered += there.recovered;
-        RecoveredOrNone(outcome, from);
+        if (!RecoveredOrNone(outcome, place)) {
+            break;
+        }
     }
+    return outcome;
+}
+}  // namespace
+
+// --- Folder rules, continued
+
+std::wstring InstalledElsewhere(const std::wstring& folder, bool allUsers) {
+    const std::wstring installed = CanonicalPath(ReadInstallLocation(allUsers));
+    if (installed.empty() || SameFile(installed, folder) || !IsFolder(installed) ||
+        !ReadInstallation(installed, KindName(allUsers), {kProgram})) {
+        return {};
+    }
+    return installed;
+}
+
+std::wstring ElsewhereRefusal(const std::wstring& installed) {
+    return L"Corvessa è già installato in " + installed +
+           L", e un'installazione non si sposta. Per installarlo in un'altra cartella, rimuoverlo "
+           L"prima (Impostazioni, App, App installate): poi la cartella si potrà scegliere di "
+           L"nuovo.";
+}
+
+Outcome Install(const std::wstring& folder, const std::wstring& payload, const Entry& entry) {
+    const std::wstring kind = KindName(entry.allUsers);
+    Outcome outcome = RecoverEverywhere(folder, entry);
     if (outcome.code != kExitDone) {
         return outcome;
     }
+    // A refusal changes nothing, whether or not Corvessa is installed there.
     auto refuse = [&](const std::wstring& message) {
         outcome.code = kExitRefused;
-        outcome.message = message + L"\r\nL'installazione presente resta com'è.";
+        outcome.message = message + L"\r\nNon è stato modificato nulla.";
         return outcome;
     };
+    // One job, one folder: an installation of this kind elsewhere is not moved here.
+    if (const std::wstring elsewhere = InstalledElsewhere(folder, entry.allUsers);
+        !elsewhere.empty()) {
+        return refuse(ElsewhereRefusal(elsewhere));
+    }
 
     // What the payload holds, as the list will record it.
     const std::wstring source = Join(payload, L"program");
@@ -1862,6 +2185,13 @@ Outcome Install(const std::wstring& folder, const std::wstring& payload, const E
         }
         if (old && old->kind != kind) {
             return refuse(L"In " + folder + L" c'è un'installazione di Corvessa dell'altro tipo.");
+        }
+        if (const std::wstring theirs = old ? AnotherUsers(*old, folder) : std::wstring();
+            !theirs.empty()) {
+            return refuse(theirs);
+        }
+        if (old) {
+            RemoveDrafts(folder, kListDraft);
         }
     }
     for (const std::wstring& installed :
@@ -1907,26 +2237,30 @@ Outcome Install(const std::wstring& folder, const std::wstring& payload, const E
     journal.added.push_back(newUninstaller);
     if (old) {
         journal.removed = Without(old->files, journal.added);
+        journal.link = old->link;
     }
-    std::optional<Installation> there;
-    if (!from.empty()) {
-        there = ReadInstallation(from, kind, programFiles);
-        if (there && there->kind == kind) {
-            journal.from = from;
-            journal.moved = there->files;
-            if (auto list = MeasureFile(from, kList)) {
-                journal.moved.push_back(*list);
-            }
+    // The job's mark, then its journal: from here on a stop is finished or undone. The folders it
+    // makes for the installation go again where it is refused: a refusal changes nothing.
+    std::vector<std::wstring> made;
+    const auto tidy = [&] {
+        for (auto folderMade = made.rbegin(); folderMade != made.rend(); ++folderMade) {
+            RemoveEmptyFolder(*folderMade);
         }
-    }
-
-    // The job's mark, then its journal: from here on a stop is finished or undone.
-    if (auto why = MakeFolders(folder); !why.empty()) {
+    };
+    if (auto why = MakeFolders(folder, &made); !why.empty()) {
+        tidy();
         return refuse(L"Non è possibile scrivere nella cartella " + why);
+    }
+    if (entry.allUsers) {
+        if (auto why = ProtectFolder(folder); !why.empty()) {
+            tidy();
+            return refuse(L"Non è possibile proteggere la cartella " + why);
+        }
     }
     const std::string journalText = JournalText(journal);
     const std::wstring work = WorkFolder(folder);
     if (auto why = SetAnchor(entry.allUsers, AnchorText(journalText, folder)); !why.empty()) {
+        tidy();
         return refuse(L"Non è possibile scrivere nel registro: " + why);
     }
     std::wstring why = MakeFolders(work);
@@ -1938,6 +2272,7 @@ Outcome Install(const std::wstring& folder, const std::wstring& payload, const E
     }
     if (!why.empty()) {
         RemoveWorkFolder(folder, entry.allUsers);
+        tidy();
         return refuse(L"Non è possibile scrivere nella cartella " + why);
     }
 
@@ -1955,17 +2290,14 @@ Outcome Install(const std::wstring& folder, const std::wstring& payload, const E
     }
     if (!why.empty()) {
         Undo(folder, journal);
+        tidy();
         return refuse(L"Non è stato possibile scrivere " + why);
     }
 
     // What goes once the new version takes over is held from now on: no other program can open
     // it meanwhile, and one that has it open stops the job here, before anything changes.
-    std::vector<Claim> claimsHere;
-    std::vector<Claim> claimsThere;
-    auto stopped = ClaimAll(folder, journal.removed, claimsHere, L"sostituire");
-    if (!stopped && !journal.from.empty()) {
-        stopped = ClaimAll(journal.from, journal.moved, claimsThere, L"sostituire");
-    }
+    std::vector<Claim> claims;
+    auto stopped = ClaimAll(folder, journal.removed, claims, L"sostituire");
     if (const Record* replaced = old ? Find(old->files, kUninstaller) : nullptr;
         !stopped && replaced != nullptr) {
         // The uninstaller is replaced, not held: it must only be free.
@@ -1973,9 +2305,9 @@ Outcome Install(const std::wstring& folder, const std::wstring& payload, const E
         stopped = ClaimAll(folder, {*replaced}, probe, L"sostituire");
     }
     if (stopped) {
-        claimsHere.clear();
-        claimsThere.clear();
+        claims.clear();
         Undo(folder, journal);
+        tidy();
         stopped->message += L"\r\nL'installazione presente resta com'è.";
         return *stopped;
     }
@@ -1986,26 +2318,45 @@ Outcome Install(const std::wstring& folder, const std::wstring& payload, const E
         why = Replace(Join(work, kList), Join(folder, kList));
     }
     if (!why.empty()) {
-        claimsHere.clear();
-        claimsThere.clear();
+        claims.clear();
         Undo(folder, journal);
+        tidy();
         return refuse(L"Non è stato possibile scrivere " + why);
     }
-    const Outcome finished = Finish(folder, journal, entry, &claimsHere, &claimsThere);
+    const Outcome finished = Finish(folder, journal, entry, &claims);
     outcome.code = finished.code;
     outcome.message = finished.message;
+    outcome.program = Join(Join(folder, journal.slot), kProgram);
     return outcome;
 }
 
 Outcome Uninstall(const std::wstring& folder, const Entry& entry, const std::wstring& uninstaller) {
-    // A work folder that no job of the setup's left is not the installation's: it stays, named,
-    // and the installation goes without it.
-    const Pending pending = ReadPending(folder, entry.allUsers);
     Outcome outcome;
+    // A job of this kind that an earlier run left elsewhere is finished or undone first.
+    if (const std::wstring anchored = AnchoredFolder(entry.allUsers);
+        !anchored.empty() && !SameFile(anchored, folder)) {
+        outcome = Recover(anchored, entry);
+        if (!RecoveredOrNone(outcome, anchored)) {
+            return outcome;
+        }
+    }
+    // A work folder that no job of the setup's left is not the installation's: it stays, named,
+    // and the installation goes without it. An update stopped after its switch is not finished
+    // only to be removed (finishing it would put a new uninstaller in the place of the one that
+    // runs): its older version's files go with the new one's, and its work folder with them.
+    const Pending pending = ReadPending(folder, entry.allUsers);
+    std::vector<Record> stopped;
     if (pending.state == Pending::Foreign) {
-        outcome.recovered = pending.why;
+        outcome.recovered += pending.why;
+    } else if (pending.state == Pending::Job && Switched(folder, pending.journal)) {
+        stopped = pending.journal.removed;
+        outcome.recovered += L"L'installazione di Corvessa " + pending.journal.version + L" in " +
+                             folder + L", interrotta, viene rimossa con il resto.";
     } else {
-        outcome = Recover(folder, entry);
+        const Outcome here = Recover(folder, entry);
+        outcome.code = here.code;
+        outcome.message = here.message;
+        outcome.recovered += here.recovered;
         if (!RecoveredOrNone(outcome, folder)) {
             return outcome;
         }
@@ -2020,55 +2371,84 @@ Outcome Uninstall(const std::wstring& folder, const Entry& entry, const std::wst
                            : L"Non è possibile leggere l'elenco dei file installati " + unreadable +
                                  L"\r\nCorvessa resta installato com'è.");
     }
+    if (const std::wstring theirs = AnotherUsers(*installation, folder); !theirs.empty()) {
+        return Refusal(theirs);
+    }
+    RemoveDrafts(folder, kListDraft);
     const bool runsHere = !uninstaller.empty() && SameFile(uninstaller, Join(folder, kUninstaller));
     const Record* ownUninstaller = Find(installation->files, kUninstaller);
-    std::vector<Record> files = installation->files;
-    if (runsHere) {
-        files = Without(files, {Record{kUninstaller, 0, {}}});
+    // The program's files, the uninstaller apart: it goes last, so that whatever stays keeps an
+    // uninstall command that works.
+    std::vector<Record> files = Without(installation->files, {Record{kUninstaller, 0, {}}});
+    for (const auto& record : stopped) {
+        if (!Find(files, record.name) && !SameText(record.name, kUninstaller)) {
+            files.push_back(record);
+        }
     }
     // Every file of its own is held before anything changes: one that another program holds, or
     // that cannot be removed, stops the uninstall here.
     std::vector<Claim> claims;
-    if (auto stopped = ClaimAll(folder, files, claims, L"rimuovere")) {
-        stopped->message += L"\r\nCorvessa resta installato com'è.";
-        return *stopped;
+    std::vector<Record> held = files;
+    if (!runsHere && ownUninstaller != nullptr) {
+        held.push_back(*ownUninstaller);
     }
-    // What the entry says of its publisher and size, should it have to be written again.
-    Entry kept = entry;
-    kept.name = entry.name.empty() ? std::wstring(L"Corvessa") : entry.name;
-    kept.publisher = ReadValue(entry.allUsers, L"Publisher");
-    kept.shortcut.clear();  // the program it would start may be gone
-    // The entries go first, the Start menu entry before the one that tells where it points: none
-    // ever names a folder that is half removed.
-    if (EntryNames(entry.allUsers, folder)) {
-        RemoveShortcut(entry.shortcut, folder);
-        RemoveEntry(entry.allUsers);
+    if (auto refused = ClaimAll(folder, held, claims, L"rimuovere")) {
+        refused->message += L"\r\nCorvessa resta installato com'è.";
+        return *refused;
     }
     std::vector<Record> left;
     std::vector<std::wstring> why;
     RemoveOwned(folder, files, &claims, left, why);
+    if (!left.empty()) {
+        // What is left stays an installation, with its entry and its uninstaller, for the next
+        // uninstall; the entry's icon no longer names a program that is gone.
+        Installation rest = *installation;
+        rest.files = left;
+        if (ownUninstaller != nullptr) {
+            rest.files.push_back(*ownUninstaller);
+        }
+        if (auto failed = WriteList(folder, rest); !failed.empty()) {
+            why.push_back(failed);
+        }
+        if (EntryNames(entry.allUsers, folder)) {
+            RecordInEntry(entry.allUsers, rest);
+            if (!Exists(Join(Join(folder, installation->slot), kProgram)) &&
+                ownUninstaller != nullptr) {
+                SetEntryIcon(entry.allUsers, Join(folder, kUninstaller));
+            }
+        }
+        outcome.code = kExitIncomplete;
+        outcome.message = L"Corvessa non è stato rimosso del tutto da " + folder +
+                          L": restano questi file.\r\n" + JoinLines(why);
+        return outcome;
+    }
+    // The program is gone: then its entries, the Start menu entry before the one that tells where
+    // it points, then what is left of the job, the uninstaller and the list.
+    if (EntryNames(entry.allUsers, folder)) {
+        RemoveShortcut(*installation, folder, entry.shortcut);
+        RemoveEntry(entry.allUsers);
+    }
+    if (!stopped.empty()) {
+        RemoveWorkFolder(folder, entry.allUsers);
+    }
     if (runsHere && ownUninstaller != nullptr) {
         // Left for RemoveWhenEnded, which takes it only while the list names it alone.
-        left.insert(left.begin(), *ownUninstaller);
-    }
-    if (left.empty()) {
+        Installation rest = *installation;
+        rest.files = {*ownUninstaller};
+        if (auto failed = WriteList(folder, rest); !failed.empty()) {
+            why.push_back(failed);
+        }
+    } else {
+        if (ownUninstaller != nullptr) {
+            RemoveOwned(folder, {*ownUninstaller}, &claims, left, why);
+        }
         Handle list = OpenToDelete(folder, kList);
         if (list.Valid()) {
             DeleteOpened(list);
         }
         RemoveEmptyFolder(folder);
-    } else {
-        Installation rest = *installation;
-        rest.files = left;
-        if (auto failed = WriteList(folder, rest); !failed.empty()) {
-            why.push_back(failed);
-        }
     }
     if (!why.empty()) {
-        // What is left stays an installation, with its entry, for the next uninstall.
-        if (auto failed = WriteEntries(folder, *installation, kept); !failed.empty()) {
-            why.push_back(failed);
-        }
         outcome.code = kExitIncomplete;
         outcome.message = L"Corvessa non è stato rimosso del tutto da " + folder +
                           L": restano questi file.\r\n" + JoinLines(why);
@@ -2102,6 +2482,7 @@ void RemoveWhenEnded(DWORD process, const std::wstring& folder) {
         if (list.Valid()) {
             DeleteOpened(list);
         }
+        RemoveDrafts(folder, kListDraft);
         RemoveEmptyFolder(folder);
     }
 }

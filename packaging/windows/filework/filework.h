@@ -13,8 +13,9 @@
 //   %LOCALAPPDATA%\Programs). Each kind has one Add/Remove Programs entry (the entry) and one
 //   Start menu entry, the link Corvessa.lnk, known as ours by its target, a corvessa.exe.
 // - slot: the folder in F of one version (F\1.0.0), written whole before the list names it.
-// - update: an install into F where an installation of the same kind already is; a move where
-//   the entry names another folder, whose installation goes once the new one is whole.
+// - update: an install into F where an installation of the same kind already is. An installation
+//   is never moved: one job works in one folder, and a setup into another folder than the one
+//   the entry names is refused (Windows Installer does not move a product either).
 // - payload: the new version as the setup unpacks it: PAYLOAD\program\... and
 //   PAYLOAD\uninstall.exe.
 // - work folder: F\~corvessa-setup, where a job keeps its journal and its drafts.
@@ -27,36 +28,16 @@
 //   (replacing the list), where nothing has changed yet.
 //
 // The journal's fields, one "key=value" a line: format=2, kind, version, slot, name, publisher,
-// size (KiB), from (the folder of a move, or none); new=, old= and moved= lines each record a
-// file ("SHA-256 size name"): the new version's files, the older version's that go, and the files
-// of the installation at FROM.
+// size (KiB); new= and old= lines each record a file ("SHA-256 size name"): the new version's
+// files and the older version's that go.
 //
-// filework.exe COMMAND RESULT ARGUMENTS: the answers go to the file RESULT, one line each, in
-// UTF-16, as the setup reads them; a path given by a user comes in the environment variable
-// CORVESSA_PATH, never on the command line, so that no quote in it changes what the command says.
-//   given-folder RESULT
-//       the folder that /D= names on the setup's command line, given in CORVESSA_PATH; exit 2
-//       where there is none
-//   canonical RESULT
-//       the folder in CORVESSA_PATH as the file system names it, or "" and why not
-//   check RESULT all|user LONGEST
-//       the same, and why it cannot be Corvessa's for that kind ("" if it can), LONGEST being
-//       the length of the longest path of the program in the folder; exit 2 where it cannot
-//   whose RESULT FOLDER
-//       "all" or "user": the kind of the entry that names FOLDER, else of the list there; or ""
-//   running RESULT FOLDER [FOLDER]
-//       the corvessa.exe that runs from either folder; exit 4 where one runs
-//   install RESULT FOLDER PAYLOAD all|user VERSION PUBLISHER SIZE_KIB SHORTCUT
-//   uninstall RESULT FOLDER all|user SHORTCUT UNINSTALLER
-//       the jobs; answers: the message, and what became of a job an earlier run left unfinished
-//   remove-when-ended PROCESS_ID FOLDER
-//       the uninstaller that ran from FOLDER, once process PROCESS_ID has ended
-//   elevate RESULT PROGRAM
-//       PROGRAM with administrator rights, given the command line in CORVESSA_PATH; exits with
-//       its exit code, or 1223 where it did not start (the user declined)
-// The jobs hold the setup's lock (the mutex that CORVESSA_SETUP_MUTEX names) while they work, so
-// that no second setup starts on the folder even if the first one's process was ended.
+// filework.exe takes one command a run (protocol.h declares them, with their words, the
+// environment variables that carry their paths, and the exit codes). The jobs hold the setup's
+// lock (the mutex that CORVESSA_SETUP_MUTEX names) while they work, so that no second setup
+// starts on the folder even if the first one's process was ended.
 #pragma once
+
+#include "protocol.h"
 
 #include <windows.h>
 
@@ -65,17 +46,6 @@
 #include <vector>
 
 namespace filework {
-
-// filework.exe's exit codes; the setup's scripts take them from here (windows.cmake writes
-// them as protocol.nsh).
-enum ExitCode : int {
-    kExitDone = 0,
-    kExitRefused = 2,       // nothing changed, for the reason answered
-    kExitHeld = 3,          // nothing changed: another program holds the file answered open
-    kExitRunning = 4,       // Corvessa runs from the folder
-    kExitIncomplete = 5,    // the job is done, but the files answered stayed, each with why
-    kExitCancelled = 1223,  // the consent prompt was declined (ERROR_CANCELLED)
-};
 
 // --- Paths
 
@@ -119,8 +89,22 @@ struct Installation {
     std::wstring version;
     std::wstring slot;
     std::vector<Record> files;
+    // The Start menu entry the setup wrote, its name the link's full path: a link there is the
+    // installation's only where it holds these bytes.
+    std::optional<Record> link;
+    // For one of the current user, whose it is (the account's SID): another user's is refused.
+    std::wstring user;
     bool legacy = false;  // a list of an earlier setup, names only (see ReadInstallation)
 };
+
+// The SID of the account this program runs as, as text ("S-1-5-21-..."); "" where it cannot be
+// read.
+std::wstring CurrentUser();
+
+// The access an all-users installation's folder outside Program Files is given, as Program Files
+// has it: inheritance cut, Administrators and SYSTEM full control, Users read and execute.
+inline constexpr wchar_t kAllUsersFolderAccess[] =
+    L"D:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
 std::wstring ListText(const Installation& installation);
 std::optional<Installation> ParseList(const std::string& text);
 
@@ -149,6 +133,12 @@ struct Places {
 };
 Places ReadPlaces(bool allUsers);
 
+// The folder of ALLUSERS' kind's installation where it is another than FOLDER (canonical); "". An
+// installation is not moved: a setup into another folder is refused, with ElsewhereRefusal's
+// words, until it is removed.
+std::wstring InstalledElsewhere(const std::wstring& folder, bool allUsers);
+std::wstring ElsewhereRefusal(const std::wstring& installed);
+
 struct FolderCheck {
     std::wstring folder;   // canonical, where the folder may be Corvessa's
     std::wstring refusal;  // else why not, in Italian
@@ -175,10 +165,12 @@ struct Outcome {
     ExitCode code = kExitDone;
     std::wstring message;    // why, where the job did not run or left files; in Italian
     std::wstring recovered;  // what happened to a job that an earlier run left unfinished
+    std::wstring program;    // the corvessa.exe an install put in place
 };
 
 // Installs the program in PAYLOAD\program, with PAYLOAD\uninstall.exe, into FOLDER (canonical,
-// checked): the installation of ENTRY's kind there is updated, one elsewhere is moved here.
+// checked): the installation of ENTRY's kind there is updated; where it is elsewhere, nothing
+// changes. A job an earlier run left unfinished is finished or undone first, wherever it is.
 Outcome Install(const std::wstring& folder, const std::wstring& payload, const Entry& entry);
 
 // Removes the installation in FOLDER (canonical), with the entries that name it. UNINSTALLER is

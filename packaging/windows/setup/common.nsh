@@ -8,6 +8,7 @@ Var SetupMutex
 Var FileWorkCode      ; filework.exe's exit code
 Var Answer            ; its first answer
 Var Note              ; its second answer
+Var Third             ; its third answer
 
 ; The setup's and the uninstaller's exit codes: 0 done; 1 cancelled by the user; 2 nothing changed
 ; (refused, or a file that could not be written or replaced); 3 done, but the files named in the
@@ -28,7 +29,7 @@ Var Note              ; its second answer
 ; that is taken is waited for a few seconds, as an uninstaller's helper holds it a moment after
 ; the uninstaller itself has ended.
 !macro OneAtATime
-    System::Call 'kernel32::SetEnvironmentVariableW(w "CORVESSA_SETUP_MUTEX", w "${SETUP_MUTEX}")'
+    System::Call 'kernel32::SetEnvironmentVariableW(w "${FILEWORK_ENV_MUTEX}", w "${SETUP_MUTEX}")'
     StrCpy $2 0
     ${Do}
         System::Call 'kernel32::CreateMutexW(p 0, i 0, w "Global\${SETUP_MUTEX}") p.r0 ?e'
@@ -64,49 +65,61 @@ Var Note              ; its second answer
     SetDateSave on
 !macroend
 
-; A path of the user's goes to filework.exe in its environment, never on its command line, so
-; that no quote in it changes what the command line says.
-!macro GivePath path
+; A path goes to filework.exe in its environment, never on its command line, so that no quote in
+; it (nor a backslash before one) changes what the command line says: a path a user gave, and one
+; read from the registry or the disk alike. NAME is one of protocol.h's variables (PATH, PAYLOAD,
+; SHORTCUT, PROGRAM).
+!macro GiveVariable name value
     ; Through the stack: written into the call's text, a quote in it would end the argument there.
-    Push "${path}"
-    System::Call 'kernel32::SetEnvironmentVariableW(w "CORVESSA_PATH", w s)'
+    Push "${value}"
+    System::Call 'kernel32::SetEnvironmentVariableW(w "${FILEWORK_ENV_${name}}", w s)'
+!macroend
+!macro GivePath path
+    !insertmacro GiveVariable PATH "${path}"
 !macroend
 
-; Runs filework.exe COMMAND ARGUMENTS (filework/filework.h lists them): $FileWorkCode gets its
-; exit code (${FILEWORK_REFUSED} where it could not run), $Answer and $Note its answers.
-!macro FileWork command arguments
+; Runs filework.exe COMMAND WORDS (filework/protocol.h declares them): $FileWorkCode gets its exit
+; code (${FILEWORK_REFUSED} where it could not run), $Answer, $Note and $Third its answers, each
+; whole, with its line breaks.
+!macro FileWork command words
     ClearErrors
-    ExecWait '"$PLUGINSDIR\filework.exe" ${command} "$PLUGINSDIR\answer.txt" ${arguments}' $FileWorkCode
+    ExecWait '"$PLUGINSDIR\filework.exe" ${command} "$PLUGINSDIR\answer.txt" ${words}' $FileWorkCode
     ${If} ${Errors}
         StrCpy $FileWorkCode ${FILEWORK_REFUSED}
     ${EndIf}
     StrCpy $Answer ""
     StrCpy $Note ""
+    StrCpy $Third ""
     ClearErrors
     FileOpen $0 "$PLUGINSDIR\answer.txt" r
     ${IfNot} ${Errors}
         FileReadUTF16LE $0 $Answer
         FileReadUTF16LE $0 $Note
+        FileReadUTF16LE $0 $Third
         FileClose $0
-        StrCpy $1 $Answer 2 -2
-        ${If} $1 == "$\r$\n"
-            StrCpy $Answer $Answer -2
-        ${EndIf}
-        StrCpy $1 $Note 2 -2
-        ${If} $1 == "$\r$\n"
-            StrCpy $Note $Note -2
-        ${EndIf}
+        !insertmacro WholeAnswer $Answer
+        !insertmacro WholeAnswer $Note
+        !insertmacro WholeAnswer $Third
     ${EndIf}
     Delete "$PLUGINSDIR\answer.txt"
 !macroend
+; One answer as filework.exe meant it: without the end of its line, its own line breaks back.
+!macro WholeAnswer answer
+    StrCpy $1 ${answer} 2 -2
+    ${If} $1 == "$\r$\n"
+        StrCpy ${answer} ${answer} -2
+    ${EndIf}
+    ${WordReplace} ${answer} "${FILEWORK_LINE_BREAK}" "$\r$\n" "+" ${answer}
+!macroend
 
-; Waits until Corvessa runs neither from $INSTDIR nor from the installation being replaced: asks
-; the user to close it or to give up; silent, it gives up at once. The text names no button, whose
+; Waits until Corvessa does not run from $INSTDIR: asks the user to close it or to give up; silent,
+; it gives up at once. The text names no button, whose
 ; labels are in Windows' own language.
 !macro WaitUntilNotRunning un
 Function ${un}WaitUntilNotRunning
     check:
-        !insertmacro FileWork running '"$INSTDIR" "$Installed"'
+        !insertmacro GivePath $INSTDIR
+        !insertmacro FileWork ${FILEWORK_COMMAND_RUNNING} ""
         ${If} $FileWorkCode = ${FILEWORK_DONE}
             Return
         ${ElseIf} $Answer == "?"
@@ -134,7 +147,8 @@ Function ${un}RunElevated
     System::Call 'kernel32::CloseHandle(p $SetupMutex)'
     HideWindow
     !insertmacro GivePath $R0
-    !insertmacro FileWork elevate '"$EXEPATH"'
+    !insertmacro GiveVariable PROGRAM $EXEPATH
+    !insertmacro FileWork ${FILEWORK_COMMAND_ELEVATE} ""
     ${If} $FileWorkCode <> ${FILEWORK_CANCELLED}
         SetErrorLevel $FileWorkCode
         Quit

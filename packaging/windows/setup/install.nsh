@@ -6,6 +6,7 @@
 ; names the folder, last on the command line. A refusal ends with exit code 2 and nothing changed.
 
 Var InstalledVersion
+Var InstalledProgram  ; the corvessa.exe the install job put in place
 Var GivenFolder       ; the folder /D= names, as written
 Var UserPrograms      ; %LOCALAPPDATA%\Programs
 
@@ -13,7 +14,7 @@ Var UserPrograms      ; %LOCALAPPDATA%\Programs
 Function ReadGivenFolder
     System::Call 'kernel32::GetCommandLineW() w.r0'
     !insertmacro GivePath $0
-    !insertmacro FileWork given-folder ""
+    !insertmacro FileWork ${FILEWORK_COMMAND_GIVEN_FOLDER} ""
     ${If} $FileWorkCode = ${FILEWORK_DONE}
         StrCpy $GivenFolder $Answer
         StrCpy $FolderGiven 1
@@ -78,12 +79,12 @@ Function .onInit
     ; when silent; on the folder page, the user sees what is left of it.
     ${If} $FolderGiven == 1
         !insertmacro GivePath $GivenFolder
-        !insertmacro FileWork canonical ""
+        !insertmacro FileWork ${FILEWORK_COMMAND_CANONICAL} ""
         ${If} $Answer != ""
             StrCpy $INSTDIR $Answer
         ${ElseIf} ${Silent}
             ${If} $Note == ""
-                !insertmacro FileWork check "user ${LONGEST_NAME}"
+                !insertmacro FileWork ${FILEWORK_COMMAND_CHECK} "user ${LONGEST_NAME}"
             ${EndIf}
             !insertmacro Refuse $Note
         ${Else}
@@ -147,11 +148,12 @@ Function .onInit
 FunctionEnd
 
 ; The shell, asked to open the program, starts it as the user even where the setup runs with
-; administrator rights.
+; administrator rights. Its path is the one the install job answered, made of the folder as the
+; file system names it: nothing read back from the registry goes onto the command line.
 Function StartProgram
-    ReadRegStr $0 SHCTX "${UNINSTALL_KEY}" "DisplayIcon"
-    StrCpy $0 $0 -2 ; ",0"
-    Exec '"$WINDIR\explorer.exe" "$0"'
+    ${If} $InstalledProgram != ""
+        Exec '"$WINDIR\explorer.exe" "$InstalledProgram"'
+    ${EndIf}
 FunctionEnd
 
 !macro UnpackFile path folder source
@@ -174,11 +176,15 @@ Section "Corvessa"
     WriteUninstaller "$PLUGINSDIR\payload\uninstall.exe"
 
     DetailPrint "Installazione in $INSTDIR"
+    !insertmacro GiveVariable PAYLOAD "$PLUGINSDIR\payload"
+    !insertmacro GiveVariable SHORTCUT "$SMPROGRAMS\${PRODUCT}.lnk"
     retry:
-        !insertmacro FileWork install '"$INSTDIR" "$PLUGINSDIR\payload" $Kind "${VERSION}" "${PUBLISHER}" ${ESTIMATED_SIZE} "$SMPROGRAMS\${PRODUCT}.lnk"'
+        !insertmacro GivePath $INSTDIR
+        !insertmacro FileWork ${FILEWORK_COMMAND_INSTALL} '$Kind "${VERSION}" "${PUBLISHER}" ${ESTIMATED_SIZE}'
         ${If} $Note != ""
             DetailPrint $Note
         ${EndIf}
+        StrCpy $InstalledProgram $Third
         ${If} $FileWorkCode = ${FILEWORK_HELD}
             MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
                 "$Answer$\r$\n$\r$\nChiudere quel programma e riprovare, oppure annullare per lasciare l'installazione presente com'è." \

@@ -12,7 +12,7 @@ Var NewerInstalled    ; why the kind chosen cannot be installed (a newer version
 ; holding this kind's installation, and none of Windows' own folders.
 Function CheckFolder
     !insertmacro GivePath $INSTDIR
-    !insertmacro FileWork check "$Kind ${LONGEST_NAME}"
+    !insertmacro FileWork ${FILEWORK_COMMAND_CHECK} "$Kind ${LONGEST_NAME}"
     ${If} $FileWorkCode = ${FILEWORK_DONE}
         StrCpy $INSTDIR $Answer
         StrCpy $FolderRefusal ""

@@ -7,12 +7,13 @@ Function un.onInit
     !insertmacro OneAtATime
     !insertmacro UnpackFileWork
     !insertmacro GivePath $INSTDIR
-    !insertmacro FileWork canonical ""
+    !insertmacro FileWork ${FILEWORK_COMMAND_CANONICAL} ""
     ${If} $Answer != ""
         StrCpy $INSTDIR $Answer
     ${EndIf}
     ; The kind of installation is the one whose entry names this folder.
-    !insertmacro FileWork whose '"$INSTDIR"'
+    !insertmacro GivePath $INSTDIR
+    !insertmacro FileWork ${FILEWORK_COMMAND_WHOSE} ""
     ${If} $Answer == "all"
         SetShellVarContext all
         StrCpy $Kind "all"
@@ -35,8 +36,11 @@ FunctionEnd
 Section "Uninstall"
     ; Only what a setup put there, as its list says: a user's own files stay.
     SetOutPath $TEMP
+    !insertmacro GiveVariable SHORTCUT "$SMPROGRAMS\${PRODUCT}.lnk"
+    !insertmacro GiveVariable PROGRAM $EXEPATH
     retry:
-        !insertmacro FileWork uninstall '"$INSTDIR" $Kind "$SMPROGRAMS\${PRODUCT}.lnk" "$EXEPATH"'
+        !insertmacro GivePath $INSTDIR
+        !insertmacro FileWork ${FILEWORK_COMMAND_UNINSTALL} $Kind
         ${If} $Note != ""
             DetailPrint $Note
         ${EndIf}
@@ -50,7 +54,8 @@ Section "Uninstall"
             DetailPrint $Answer
             MessageBox MB_OK|MB_ICONEXCLAMATION $Answer /SD IDOK
             SetErrorLevel ${EXIT_INCOMPLETE}
-            Return
+            ; The last page says so too: the uninstall was not completed.
+            Abort
         ${ElseIf} $FileWorkCode <> ${FILEWORK_DONE}
             ${If} $Answer == ""
                 StrCpy $Answer "Non è stato possibile rimuovere Corvessa da $INSTDIR."
@@ -61,6 +66,7 @@ Section "Uninstall"
     ; does (only where the uninstall completed and the list names the uninstaller alone).
     ${If} ${FileExists} "$INSTDIR\uninstall.exe"
         System::Call 'kernel32::GetCurrentProcessId() i.r0'
-        Exec '"$PLUGINSDIR\filework.exe" remove-when-ended $0 "$INSTDIR"'
+        !insertmacro GivePath $INSTDIR
+        Exec '"$PLUGINSDIR\filework.exe" ${FILEWORK_COMMAND_REMOVE_WHEN_ENDED} $0'
     ${EndIf}
 SectionEnd
