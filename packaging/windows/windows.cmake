@@ -2,32 +2,42 @@
 # mingw-w64 runtime, laid out as Qt expects beside a relocated program (qt.conf), with the licence
 # of each part. From it, stripped, the NSIS installer and a portable zip of the same folder.
 set(qt ${CORVESSA_QT_WINDOWS})
+# Every file the folder holds besides the program, which the staging below depends on: a file that
+# changes is staged again.
+set(shipped_files "")
+# Installs FILE... as install(FILES FILE... DESTINATION ... [RENAME ...]) does, and ships them.
+macro(ship)
+    install(FILES ${ARGV})
+    cmake_parse_arguments(ship "" "DESTINATION;RENAME" "" ${ARGV})
+    list(APPEND shipped_files ${ship_UNPARSED_ARGUMENTS})
+endmacro()
 install(TARGETS corvessa RUNTIME DESTINATION .)
-install(FILES ${qt}/bin/Qt6Core.dll ${qt}/bin/Qt6Gui.dll ${qt}/bin/Qt6Widgets.dll DESTINATION .)
-install(FILES ${qt}/plugins/platforms/qwindows.dll DESTINATION platforms)
-install(FILES ${qt}/plugins/styles/qmodernwindowsstyle.dll DESTINATION styles)
+ship(${qt}/bin/Qt6Core.dll ${qt}/bin/Qt6Gui.dll ${qt}/bin/Qt6Widgets.dll DESTINATION .)
+ship(${qt}/plugins/platforms/qwindows.dll DESTINATION platforms)
+ship(${qt}/plugins/styles/qmodernwindowsstyle.dll DESTINATION styles)
 foreach(runtime libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime}
                     OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
     if(NOT IS_ABSOLUTE "${path}")
         set(path /usr/x86_64-w64-mingw32/lib/${runtime})
     endif()
-    install(FILES ${path} DESTINATION .)
+    ship(${path} DESTINATION .)
 endforeach()
 # Qt's own texts in Italian, as Qt for Windows holds them (Debian's, of the same Qt version).
-install(FILES ${qt}/translations/qtbase_it.qm DESTINATION translations)
-install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/windows/qt.conf DESTINATION .)
+ship(${qt}/translations/qtbase_it.qm DESTINATION translations)
+ship(${CMAKE_CURRENT_SOURCE_DIR}/windows/qt.conf DESTINATION .)
 
 # The licences of what the folder holds: the program's; Qt's, with the parts of Qt's own sources
 # that the shipped DLLs were built from (gathered when Qt for Windows was built); and the mingw-w64
 # runtime's, as Debian's copyright files of the packages that ship it state them (libstdc++ and
 # libgcc under the GCC Runtime Library Exception, winpthreads and the C runtime start-up code).
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION licenses RENAME Corvessa.txt)
+ship(${PROJECT_SOURCE_DIR}/LICENSE DESTINATION licenses RENAME Corvessa.txt)
 install(DIRECTORY ${qt}/licenses/ DESTINATION licenses/Qt)
-install(FILES /usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright
-        DESTINATION licenses RENAME GCC-runtime-libraries.txt)
-install(FILES /usr/share/doc/mingw-w64-x86-64-dev/copyright
-        DESTINATION licenses RENAME mingw-w64-runtime.txt)
+file(GLOB_RECURSE qt_licences CONFIGURE_DEPENDS ${qt}/licenses/*)
+list(APPEND shipped_files ${qt_licences})
+ship(/usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright
+     DESTINATION licenses RENAME GCC-runtime-libraries.txt)
+ship(/usr/share/doc/mingw-w64-x86-64-dev/copyright DESTINATION licenses RENAME mingw-w64-runtime.txt)
 
 # The build's one time, in every file it writes (the zip's entries, the installed files' dates, the
 # signatures): SOURCE_DATE_EPOCH's where it is set (scripts/windows.sh and scripts/release.sh set
@@ -67,8 +77,7 @@ add_custom_command(
     COMMAND ${CMAKE_COMMAND} -DSTAGE=${stage} -DLISTS=${lists} -DSTRIP=${CMAKE_STRIP}
             -DSIGN=${sign_script} -DTIME=${build_time}
             -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/stage.cmake
-    DEPENDS corvessa ${CMAKE_CURRENT_SOURCE_DIR}/windows/stage.cmake
-            ${CMAKE_CURRENT_SOURCE_DIR}/windows/qt.conf ${PROJECT_SOURCE_DIR}/LICENSE
+    DEPENDS corvessa ${CMAKE_CURRENT_SOURCE_DIR}/windows/stage.cmake ${shipped_files}
             ${sign_script}
     COMMENT "Staging the Windows installation")
 
