@@ -94,10 +94,15 @@ add_custom_command(
 add_custom_target(corvessa_portable ALL DEPENDS ${CORVESSA_PORTABLE})
 
 # The setup's work on the files and the registry, a small program of its own that the setup and
-# the uninstaller carry (filework/filework.h); its library is tested on its own. Static, so that
-# it needs no DLL of the folder it installs; stripped, as it ships.
-add_library(corvessa_filework_core STATIC windows/filework/filework.cpp
-            windows/filework/filework.h windows/filework/protocol.h)
+# the uninstaller carry (filework/filework.h), in parts of one topic each that share internal.h;
+# its library is tested on its own. Static, so that it needs no DLL of the folder it installs;
+# stripped, as it ships.
+set(filework_sources
+    windows/filework/text.cpp windows/filework/paths.cpp windows/filework/files.cpp
+    windows/filework/records.cpp windows/filework/journal.cpp windows/filework/entries.cpp
+    windows/filework/folders.cpp windows/filework/jobs.cpp windows/filework/internal.h
+    windows/filework/filework.h windows/filework/protocol.h)
+add_library(corvessa_filework_core STATIC ${filework_sources})
 target_include_directories(corvessa_filework_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/windows/filework)
 target_compile_definitions(corvessa_filework_core PUBLIC UNICODE _UNICODE)
 target_link_libraries(corvessa_filework_core PUBLIC corvessa_options ole32 uuid shell32 bcrypt)
@@ -120,8 +125,7 @@ endif()
 # The same program counting its steps, which can stop after any one: for the test that stops it
 # there (tests/windows/setup-crash-test.sh).
 if(CORVESSA_BUILD_TESTS)
-    add_executable(corvessa_filework_steps WIN32 windows/filework/main.cpp
-                   windows/filework/filework.cpp)
+    add_executable(corvessa_filework_steps WIN32 windows/filework/main.cpp ${filework_sources})
     target_compile_definitions(corvessa_filework_steps PRIVATE UNICODE _UNICODE FILEWORK_STEP_HOOK)
     target_link_libraries(corvessa_filework_steps PRIVATE corvessa_options ole32 uuid shell32 bcrypt)
     target_link_options(corvessa_filework_steps PRIVATE -static)

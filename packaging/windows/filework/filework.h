@@ -11,7 +11,8 @@
 //   version and slot), or an earlier setup's as ReadInstallation says.
 // - kind: "all" (all users: HKLM, Program Files) or "user" (the current user: HKCU,
 //   %LOCALAPPDATA%\Programs). Each kind has one Add/Remove Programs entry (the entry) and one
-//   Start menu entry, the link Corvessa.lnk, known as ours by its target, a corvessa.exe.
+//   Start menu entry, the link Corvessa.lnk, the setup's only where it holds the bytes the list
+//   and the entry record for it.
 // - slot: the folder in F of one version (F\1.0.0), written whole before the list names it.
 // - update: an install into F where an installation of the same kind already is. An installation
 //   is never moved: one job works in one folder, and a setup into another folder than the one
