@@ -1101,6 +1101,35 @@ part_newer_per_user() {
     close_all
 }
 
+# A drive too small for the program: the setup stops, and leaves nothing there.
+part_full() {
+    # --- F:, a drive of 3 MiB (a tmpfs in a mount namespace of this part's own, which nothing
+    # outside it sees): the setup into F:\Corvessa exits 2 and leaves F: as it was, without a
+    # folder or a part of a copy, and writes no entry.
+    if [ -z "${CORVESSA_SMALL_DRIVE:-}" ]; then
+        local as_root=()
+        [ "$(id -u)" = 0 ] || as_root=(-r)
+        CORVESSA_SMALL_DRIVE=yes exec unshare "${as_root[@]}" -m "$0" "$PART" "$BUILD"
+    fi
+    local small=$work/small
+    mkdir -p "$small"
+    python3 -c '
+import ctypes, os, sys
+libc = ctypes.CDLL(None, use_errno=True)
+if libc.mount(b"corvessa-full", sys.argv[1].encode(), b"tmpfs", 0, b"size=3m") != 0:
+    sys.exit("mount: " + os.strerror(ctypes.get_errno()))
+' "$small" || fail "no drive of 3 MiB could be made"
+    wine_new_prefix "$work/prefix"
+    ln -s "$small" "$WINEPREFIX/dosdevices/f:"
+    code=$(exit_code "$setup" /S '/D=F:\Corvessa')
+    [ "$code" = 2 ] || fail "the setup into a full drive exited $code"
+    [ -z "$(ls -A "$small")" ] ||
+        fail "the setup left on the full drive: $(cd "$small" && find . -mindepth 1 -printf '%p %s\n' | sort | xargs)"
+    [ -z "$(entry)" ] || fail "the failed setup wrote its entry: $(entry)"
+    pass "a setup into a drive too small exits 2 and leaves nothing there"
+    close_all
+}
+
 # The setup's lock is held by whatever works on the folder: a second setup started while a
 # helper of the first still works refuses, even where the first setup's process is gone.
 part_lock() {
