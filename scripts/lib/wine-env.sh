@@ -20,9 +20,17 @@ wine_use_prefix() {
     esac
 }
 
-# Adds a registry value as `reg add` does.
+# Adds a registry value as `reg add` does. Now and then, right after a prefix's settings changed,
+# reg fails at once, saying nothing: it is said, and tried once more after the prefix's server
+# ended (a program started while that server ends loses its connection to it).
 wine_reg_add() {
-    wine reg add "$@" /f >/dev/null 2>&1
+    local said
+    said=$(wine reg add "$@" /f 2>&1) && return
+    echo "wine reg add $*: failed, tried again after the wine server ended: $said" >&2
+    wineserver -w
+    said=$(wine reg add "$@" /f 2>&1) && return
+    echo "wine reg add $*: $said" >&2
+    return 1
 }
 
 # Makes a fresh wine prefix PREFIX and uses it. With "desktop", its programs open their windows in
