@@ -269,10 +269,10 @@ const std::map<std::string, WORD> kKeys = {
 
 // Presses one key with its modifiers ("alt+c", "shift+tab"), or types "text:..." character by
 // character. False for a key it does not know.
-bool Press(const std::string& spec) {
+bool Press(const std::string& pressed) {
     std::vector<INPUT> inputs;
-    if (spec.rfind("text:", 0) == 0) {
-        for (const wchar_t character : Wide(spec.substr(5))) {
+    if (pressed.rfind("text:", 0) == 0) {
+        for (const wchar_t character : Wide(pressed.substr(5))) {
             for (const bool up : {false, true}) {
                 INPUT input{};
                 input.type = INPUT_KEYBOARD;
@@ -283,7 +283,7 @@ bool Press(const std::string& spec) {
         }
     } else {
         std::vector<WORD> keys;
-        std::stringstream parts(spec);
+        std::stringstream parts(pressed);
         std::string part;
         while (std::getline(parts, part, '+')) {
             const auto known = kKeys.find(part);
