@@ -208,17 +208,23 @@ void RemoveShortcut(const Installation& installation, const std::wstring& folder
     }
 }
 
+std::wstring OpenEntryToWrite(bool allUsers, HKEY& key) {
+    const LSTATUS created =
+        RegCreateKeyExW(RootOf(allUsers), kUninstallKey, 0, nullptr, 0,
+                        KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &key, nullptr);
+    return created == ERROR_SUCCESS
+               ? std::wstring()
+               : Failure(kUninstallKey, L"RegCreateKeyExW", static_cast<DWORD>(created));
+}
+
 std::wstring WriteEntries(const std::wstring& folder, const Installation& installation,
                           const Entry& entry) {
     const bool allUsers = IsAllUsers(installation.kind);
     const std::wstring program = Join(Join(folder, installation.slot), kProgram);
     const std::wstring uninstaller = L"\"" + Join(folder, kUninstaller) + L"\"";
     HKEY key = nullptr;
-    const LSTATUS created =
-        RegCreateKeyExW(RootOf(allUsers), kUninstallKey, 0, nullptr, 0,
-                        KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &key, nullptr);
-    if (created != ERROR_SUCCESS) {
-        return Failure(kUninstallKey, L"RegCreateKeyExW", static_cast<DWORD>(created));
+    if (auto why = OpenEntryToWrite(allUsers, key); !why.empty()) {
+        return why;
     }
     Step();
     // Windows lists an entry once it has a name: the name comes last, so that a listed entry is

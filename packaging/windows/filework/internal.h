@@ -287,6 +287,10 @@ HKEY RootOf(bool allUsers);
 std::wstring ReadValue(bool allUsers, const wchar_t* name);
 std::wstring ReadInstallLocation(bool allUsers);
 
+// Opens the entry of ALLUSERS' kind for writing, made where it is not there, into KEY. Gives ""
+// or why not.
+std::wstring OpenEntryToWrite(bool allUsers, HKEY& key);
+
 // Whether the entry of ALLUSERS' kind names FOLDER, however either is spelt.
 bool EntryNames(bool allUsers, const std::wstring& folder);
 

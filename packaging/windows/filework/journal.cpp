@@ -70,11 +70,8 @@ std::wstring AnchorText(const std::string& journal, const std::wstring& folder) 
 
 std::wstring SetAnchor(bool allUsers, const std::wstring& anchor) {
     HKEY key = nullptr;
-    const LSTATUS created =
-        RegCreateKeyExW(RootOf(allUsers), kUninstallKey, 0, nullptr, 0,
-                        KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &key, nullptr);
-    if (created != ERROR_SUCCESS) {
-        return Failure(kUninstallKey, L"RegCreateKeyExW", static_cast<DWORD>(created));
+    if (auto why = OpenEntryToWrite(allUsers, key); !why.empty()) {
+        return why;
     }
     const bool ok = SetString(key, kAnchorValue, anchor);
     RegFlushKey(key);
